@@ -1,0 +1,106 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+namespace {
+
+// Opens without blocking (a FIFO would otherwise hang the window), refuses
+// anything but a regular file, and takes the exclusive lock. flock conflicts
+// between separate opens even inside one process, so one mechanism covers
+// both the in-process and the cross-process case.
+FileHandle OpenLocked(const std::string& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) return kInvalidHandle;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return kInvalidHandle;
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return kInvalidHandle;
+  }
+  return fd;
+}
+
+}  // namespace
+
+FileHandle OpenRead(const std::string& path) { return OpenLocked(path, O_RDONLY); }
+
+FileHandle OpenReadWrite(const std::string& path) { return OpenLocked(path, O_RDWR); }
+
+FileHandle Create(const std::string& path, bool* createdNew) {
+  // First try to make a new file, so we know whether to remove it should the
+  // hold fail; otherwise open the existing one without truncating it.
+  bool isNew = true;
+  FileHandle fd = OpenLocked(path, O_RDWR | O_CREAT | O_EXCL);
+  if (fd == kInvalidHandle && errno == EEXIST) {
+    isNew = false;
+    fd = OpenLocked(path, O_RDWR);
+  }
+  if (fd == kInvalidHandle) return kInvalidHandle;
+  if (!isNew && ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return kInvalidHandle;
+  }
+  if (createdNew) *createdNew = isNew;
+  return fd;
+}
+
+std::int64_t Read(FileHandle handle, void* buffer, std::int64_t count) {
+  if (handle == kInvalidHandle || count < 0) return -1;
+  auto* out = static_cast<char*>(buffer);
+  std::int64_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(handle, out + done, static_cast<size_t>(count - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+std::int64_t Write(FileHandle handle, const void* buffer, std::int64_t count) {
+  if (handle == kInvalidHandle || count < 0) return -1;
+  const auto* in = static_cast<const char*>(buffer);
+  std::int64_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(handle, in + done, static_cast<size_t>(count - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? done : -1;
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+std::int64_t Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) {
+  if (handle == kInvalidHandle) return -1;
+  const off_t pos = ::lseek(handle, static_cast<off_t>(offset), origin == SeekOrigin::Begin ? SEEK_SET : SEEK_END);
+  return pos < 0 ? -1 : static_cast<std::int64_t>(pos);
+}
+
+void Close(FileHandle handle) {
+  if (handle != kInvalidHandle) ::close(handle);  // closing drops the flock too
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+}  // namespace platform
