@@ -1,0 +1,348 @@
+#include "gxe/fileops.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+
+#include "platform/files.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace testing_support;
+using gxe::GxeHeader;
+using gxe::HeaderTexts;
+
+Bytes ImageBytes(const GxeHeader& image) { return Bytes(image.bytes(), image.bytes() + sizeof image); }
+
+GxeHeader ImageOf(const Bytes& file) {
+  GxeHeader image;
+  std::memcpy(image.bytes(), file.data(), sizeof image);
+  return image;
+}
+
+HeaderTexts AllTexts(std::string id, std::string name, std::string company) {
+  return HeaderTexts{std::move(id), std::move(name), std::move(company)};
+}
+
+// Runs body in a child whose file size limit is `limit` bytes, with SIGXFSZ
+// ignored, so that writes past the limit fail part-way.
+int RunWithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit rl{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(125);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+class FileOpsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { descriptors_ = OpenDescriptorCount(); }
+  void TearDown() override { EXPECT_EQ(OpenDescriptorCount(), descriptors_) << "a file was left open"; }
+
+  TempDir dir_;
+  int descriptors_ = 0;
+};
+
+// ---- LoadFile -------------------------------------------------------------
+
+TEST_F(FileOpsTest, LoadReadsTheFirst1156BytesWhateverTheTag) {
+  for (std::uint32_t tag : {108u, 109u}) {
+    Bytes file = MakeGxe(3, 10, 4);
+    PutLittleEndian32(file, 0, tag);
+    WriteAll(dir_.file("a.gxe"), file);
+    GxeHeader image{};
+    EXPECT_EQ(gxe::LoadFile(dir_.file("a.gxe"), image), gxe::LoadResult::Loaded);
+    EXPECT_EQ(ImageBytes(image), Bytes(file.begin(), file.begin() + 1156)) << tag;
+  }
+}
+
+TEST_F(FileOpsTest, LoadRefusesUnreadableAndShortFilesWithoutTouchingTheImage) {
+  const Bytes good = MakeGxe(1);
+  WriteAll(dir_.file("held.gxe"), good);
+  platform::ScopedFile holder(platform::OpenRead(dir_.file("held.gxe")));
+  ASSERT_TRUE(holder.valid());
+  for (std::size_t length : {0u, 3u, 1155u}) {
+    WriteAll(dir_.file("short" + std::to_string(length)), Bytes(good.begin(), good.begin() + length));
+  }
+  const struct {
+    std::string name;
+    gxe::LoadResult result;
+  } cases[] = {
+      {"missing.gxe", gxe::LoadResult::CannotOpen},
+      {"held.gxe", gxe::LoadResult::CannotOpen},
+      {"short0", gxe::LoadResult::TooShort},
+      {"short3", gxe::LoadResult::TooShort},
+      {"short1155", gxe::LoadResult::TooShort},
+  };
+  for (const auto& c : cases) {
+    GxeHeader image;
+    std::memset(image.bytes(), 0x5A, sizeof image);
+    const Bytes before = ImageBytes(image);
+    EXPECT_EQ(gxe::LoadFile(dir_.file(c.name), image), c.result) << c.name;
+    EXPECT_EQ(ImageBytes(image), before) << c.name;
+  }
+}
+
+// ---- ReadIconFrame --------------------------------------------------------
+
+TEST_F(FileOpsTest, FrameReadFillsOnlyTheIconWithThatFrame) {
+  const Bytes file = MakeGxe(4, 0, 9);
+  WriteAll(dir_.file("f.gxe"), file);
+  GxeHeader image = ImageOf(file);
+  for (std::uint32_t n : {3u, 1u, 0u}) {
+    EXPECT_EQ(gxe::ReadIconFrame(dir_.file("f.gxe"), n, image), gxe::FrameReadResult::Read);
+    Bytes expected(file.begin(), file.begin() + 132);
+    expected.insert(expected.end(), file.begin() + 132 + 1024 * n, file.begin() + 132 + 1024 * (n + 1));
+    EXPECT_EQ(ImageBytes(image), expected) << "frame " << n;
+  }
+}
+
+TEST_F(FileOpsTest, FrameReadBeyondTheFileOrWithoutAFileLeavesTheIconAlone) {
+  Bytes file = MakeGxe(2);
+  file.resize(file.size() - 1);  // frame 1 is one byte short
+  WriteAll(dir_.file("f.gxe"), file);
+  const struct {
+    std::string path;
+    std::uint32_t n;
+    gxe::FrameReadResult result;
+  } cases[] = {
+      {dir_.file("f.gxe"), 1, gxe::FrameReadResult::BeyondEnd},
+      {dir_.file("f.gxe"), 7, gxe::FrameReadResult::BeyondEnd},
+      {dir_.file("f.gxe"), 2097151, gxe::FrameReadResult::BeyondEnd},
+      {"", 0, gxe::FrameReadResult::CannotOpen},
+      {dir_.file("gone.gxe"), 0, gxe::FrameReadResult::CannotOpen},
+  };
+  for (const auto& c : cases) {
+    GxeHeader image;
+    std::memset(image.bytes(), 0x33, sizeof image);
+    EXPECT_EQ(gxe::ReadIconFrame(c.path, c.n, image), c.result) << c.path << " frame " << c.n;
+    EXPECT_EQ(ImageBytes(image), Bytes(sizeof image, 0x33));
+  }
+}
+
+// ---- SaveHeader -----------------------------------------------------------
+
+TEST_F(FileOpsTest, SaveWritesExactlyTheFirst108Bytes) {
+  const Bytes target = MakeGxe(3, 500, 7, "OLDID", "Old title", "Old company");
+  WriteAll(dir_.file("t.gxe"), target);
+  GxeHeader image = ImageOf(MakeGxe(1, 0, 2));  // another file's header and icon
+  const Bytes imageBefore = ImageBytes(image);
+  const std::string company32(32, 'Z');
+  EXPECT_EQ(gxe::SaveHeader(dir_.file("t.gxe"), image, AllTexts("NEW", "\xC9t\xE9", company32)), gxe::SaveResult::Saved);
+
+  Bytes expected = target;
+  std::fill(expected.begin() + 4, expected.begin() + 108, 0);
+  std::memcpy(&expected[4], "NEW", 3);
+  std::memcpy(&expected[12], "\xC9t\xE9", 3);
+  std::memcpy(&expected[76], company32.data(), 32);
+  EXPECT_EQ(ReadAll(dir_.file("t.gxe")), expected);
+  // The image now carries the stored texts and nothing else new.
+  Bytes expectedImage = imageBefore;
+  std::copy(expected.begin(), expected.begin() + 108, expectedImage.begin());
+  EXPECT_EQ(ImageBytes(image), expectedImage);
+}
+
+TEST_F(FileOpsTest, SaveWithEmptyTextsZeroesTheFieldsAndKeepsTheTag) {
+  const Bytes target = MakeGxe(1, 0, 3, "ABCDEFGH", std::string(64, 'N'), std::string(32, 'C'));
+  WriteAll(dir_.file("t.gxe"), target);
+  GxeHeader image{};  // nothing loaded: all zero
+  EXPECT_EQ(gxe::SaveHeader(dir_.file("t.gxe"), image, AllTexts("", "", "")), gxe::SaveResult::Saved);
+  Bytes expected = target;
+  std::fill(expected.begin() + 4, expected.begin() + 108, 0);
+  EXPECT_EQ(ReadAll(dir_.file("t.gxe")), expected);
+  EXPECT_EQ(gxe::ReadLittleEndian32(image.Type_Tag), 108u);
+}
+
+TEST_F(FileOpsTest, SaveRefusesTargetsThatAreNoGxeFileAndLeavesEverythingAlone) {
+  OpenToEveryone(dir_.path());
+  Bytes wrongTag = MakeGxe(1);
+  PutLittleEndian32(wrongTag, 0, 0x0100006C);
+  WriteAll(dir_.file("wrongtag"), wrongTag);
+  WriteAll(dir_.file("empty"), {});
+  WriteAll(dir_.file("three"), {0x6C, 0, 0});
+  WriteAll(dir_.file("readonly.gxe"), MakeGxe(1));
+  ASSERT_EQ(::chmod(dir_.file("readonly.gxe").c_str(), 0444), 0);
+  WriteAll(dir_.file("held.gxe"), MakeGxe(1));
+  platform::ScopedFile holder(platform::OpenRead(dir_.file("held.gxe")));
+
+  for (const std::string name : {"wrongtag", "empty", "three", "missing", "readonly.gxe", "held.gxe"}) {
+    const std::string path = dir_.file(name);
+    const bool existed = std::filesystem::exists(path);
+    const Bytes before = existed ? ReadAll(path) : Bytes{};
+    // Run unprivileged so that the read-only file really is read-only; the
+    // child reports the result and whether the image stayed as it was.
+    const int outcome = RunUnprivileged([&] {
+      GxeHeader image{};
+      std::memset(image.bytes(), 0x11, sizeof image);
+      const auto result = gxe::SaveHeader(path, image, AllTexts("X", "Y", "Z"));
+      const bool untouched = ImageBytes(image) == Bytes(sizeof image, 0x11);
+      return (result == gxe::SaveResult::IncorrectFileType ? 0 : 1) | (untouched ? 0 : 2);
+    });
+    EXPECT_EQ(outcome, 0) << name;
+    EXPECT_EQ(std::filesystem::exists(path), existed) << name;
+    if (existed) {
+      EXPECT_EQ(ReadAll(path), before) << name;
+    }
+  }
+}
+
+TEST_F(FileOpsTest, SaveReportsAWriteThatIsCutShort) {
+  const Bytes target = MakeGxe(1);
+  WriteAll(dir_.file("t.gxe"), target);
+  const int outcome = RunWithFileSizeLimit(50, [&] {
+    GxeHeader image{};
+    return gxe::SaveHeader(dir_.file("t.gxe"), image, AllTexts("A", "B", "C")) == gxe::SaveResult::WriteError ? 0 : 1;
+  });
+  EXPECT_EQ(outcome, 0);
+}
+
+// ---- SaveHeaderAs ---------------------------------------------------------
+
+struct CopyCase {
+  const char* name;
+  std::uint32_t frames;
+  std::size_t extra;
+};
+
+class SaveAsCopies : public FileOpsTest, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(SaveAsCopies, TheCopyIsTheNewHeaderThenTheLoadedFileFrom1156On) {
+  const CopyCase& c = GetParam();
+  Bytes source = MakeGxe(c.frames, c.extra, 5);
+  source.resize(c.frames == 1 && c.extra == 0 ? 1156 : source.size());
+  WriteAll(dir_.file("src.gxe"), source);
+  GxeHeader image{};
+  ASSERT_EQ(gxe::LoadFile(dir_.file("src.gxe"), image), gxe::LoadResult::Loaded);
+  ASSERT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("copy.gxe"), image, AllTexts("NEWID", "New", "Co")),
+            gxe::SaveAsResult::Saved);
+
+  Bytes expected = source;
+  std::fill(expected.begin() + 4, expected.begin() + 108, 0);
+  std::memcpy(&expected[4], "NEWID", 5);
+  std::memcpy(&expected[12], "New", 3);
+  std::memcpy(&expected[76], "Co", 2);
+  EXPECT_TRUE(ReadAll(dir_.file("copy.gxe")) == expected);
+  EXPECT_EQ(ReadAll(dir_.file("src.gxe")), source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SaveAsCopies,
+                         ::testing::Values(CopyCase{"exactly1156", 1, 0}, CopyCase{"fourFramesAndARest", 4, 777},
+                                           CopyCase{"twoFramesAndAShortRest", 2, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileOpsTest, SaveAsCopiesALargeFileByteForByte) {
+  // A 64 MiB sparse file with a few marked bytes far in.
+  const std::string src = dir_.file("big.gxe");
+  const std::int64_t length = (std::int64_t{64} << 20) + 5;
+  Bytes head = MakeGxe(2);
+  {
+    platform::ScopedFile f(platform::Create(src));
+    ASSERT_EQ(platform::Write(f.get(), head.data(), static_cast<std::int64_t>(head.size())), static_cast<std::int64_t>(head.size()));
+    for (std::int64_t at : {std::int64_t{5} << 20, std::int64_t{33} << 20, length - 4}) {
+      ASSERT_EQ(platform::Seek(f.get(), at, platform::SeekOrigin::Begin), at);
+      ASSERT_EQ(platform::Write(f.get(), "mark", 4), 4);
+    }
+  }
+  GxeHeader image{};
+  ASSERT_EQ(gxe::LoadFile(src, image), gxe::LoadResult::Loaded);
+  ASSERT_EQ(gxe::SaveHeaderAs(src, dir_.file("copy.gxe"), image, AllTexts("BIG", "Large", "")), gxe::SaveAsResult::Saved);
+  Bytes expected = ReadAll(src);
+  ASSERT_EQ(static_cast<std::int64_t>(expected.size()), length);
+  std::fill(expected.begin() + 4, expected.begin() + 108, 0);
+  std::memcpy(&expected[4], "BIG", 3);
+  std::memcpy(&expected[12], "Large", 5);
+  EXPECT_TRUE(ReadAll(dir_.file("copy.gxe")) == expected);
+}
+
+TEST_F(FileOpsTest, SaveAsAlwaysGivesTheCopyTheLoadedFilesOwnFrame0) {
+  const Bytes source = MakeGxe(4, 0, 6);
+  WriteAll(dir_.file("src.gxe"), source);
+  GxeHeader image = ImageOf(source);
+  ASSERT_EQ(gxe::ReadIconFrame(dir_.file("src.gxe"), 3, image), gxe::FrameReadResult::Read);
+  ASSERT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("copy.gxe"), image, AllTexts("ID", "Title", "Company")),
+            gxe::SaveAsResult::Saved);
+  EXPECT_EQ(ReadAll(dir_.file("copy.gxe")), source);
+}
+
+TEST_F(FileOpsTest, SaveAsOntoTheLoadedFileByAnyNameLeavesItAsItWas) {
+  const Bytes source = MakeGxe(3, 100, 8);
+  WriteAll(dir_.file("src.gxe"), source);
+  ASSERT_EQ(::symlink(dir_.file("src.gxe").c_str(), dir_.file("sym.gxe").c_str()), 0);
+  ASSERT_EQ(::link(dir_.file("src.gxe").c_str(), dir_.file("hard.gxe").c_str()), 0);
+  for (const std::string name : {"src.gxe", "sym.gxe", "hard.gxe"}) {
+    GxeHeader image = ImageOf(source);
+    EXPECT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file(name), image, AllTexts("X", "Y", "Z")),
+              gxe::SaveAsResult::CannotCreateTarget)
+        << name;
+    EXPECT_EQ(ReadAll(dir_.file("src.gxe")), source) << name;
+  }
+}
+
+TEST_F(FileOpsTest, SaveAsRefusesAReadOnlyOrHeldTargetAndLeavesIt) {
+  OpenToEveryone(dir_.path());
+  const Bytes source = MakeGxe(1, 10);
+  WriteAll(dir_.file("src.gxe"), source);
+  const Bytes old = MakeGxe(2, 0, 3);
+  WriteAll(dir_.file("readonly.gxe"), old);
+  ASSERT_EQ(::chmod(dir_.file("readonly.gxe").c_str(), 0444), 0);
+  const int outcome = RunUnprivileged([&] {
+    GxeHeader image = ImageOf(source);
+    return gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("readonly.gxe"), image, AllTexts("A", "B", "C")) ==
+                   gxe::SaveAsResult::CannotCreateTarget
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(outcome, 0);
+  EXPECT_EQ(ReadAll(dir_.file("readonly.gxe")), old);
+
+  WriteAll(dir_.file("held.gxe"), old);
+  platform::ScopedFile holder(platform::OpenRead(dir_.file("held.gxe")));
+  GxeHeader image = ImageOf(source);
+  EXPECT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("held.gxe"), image, AllTexts("A", "B", "C")),
+            gxe::SaveAsResult::CannotCreateTarget);
+  EXPECT_EQ(ReadAll(dir_.file("held.gxe")), old);
+}
+
+TEST_F(FileOpsTest, SaveAsWithAGoneOrShortSourceCreatesNothing) {
+  const Bytes old = MakeGxe(1, 0, 4);
+  WriteAll(dir_.file("existing.gxe"), old);
+  const Bytes full = MakeGxe(1);
+  WriteAll(dir_.file("short.gxe"), Bytes(full.begin(), full.begin() + 1155));
+  for (const std::string source : {"gone.gxe", "short.gxe"}) {
+    for (const std::string target : {"new.gxe", "existing.gxe"}) {
+      GxeHeader image = ImageOf(MakeGxe(1));
+      EXPECT_EQ(gxe::SaveHeaderAs(dir_.file(source), dir_.file(target), image, AllTexts("A", "B", "C")),
+                gxe::SaveAsResult::CannotOpenSource)
+          << source << " -> " << target;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("new.gxe")));
+  EXPECT_EQ(ReadAll(dir_.file("existing.gxe")), old);
+}
+
+TEST_F(FileOpsTest, SaveAsReportsACopyCutShortAndRemovesTheNewTarget) {
+  const Bytes source = MakeGxe(8, 0, 2);  // 8324 bytes, past the limit below
+  WriteAll(dir_.file("src.gxe"), source);
+  const int outcome = RunWithFileSizeLimit(4096, [&] {
+    GxeHeader image = ImageOf(source);
+    return gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("copy.gxe"), image, AllTexts("A", "B", "C")) ==
+                   gxe::SaveAsResult::WriteError
+               ? 0
+               : 1;
+  });
+  EXPECT_EQ(outcome, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("copy.gxe")));
+  EXPECT_EQ(ReadAll(dir_.file("src.gxe")), source);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "test_support.h"
+
+namespace {
+
+using namespace testing_support;
+using platform::FileHandle;
+using platform::kInvalidHandle;
+using platform::SeekOrigin;
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { descriptorsBefore_ = OpenDescriptorCount(); }
+  void TearDown() override { EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore_) << "a descriptor was left open"; }
+
+  TempDir dir_;
+  int descriptorsBefore_ = 0;
+};
+
+TEST_F(FilesTest, WritesReadsAndPositionsFromStartAndEnd) {
+  const std::string path = dir_.file("a.bin");
+  bool createdNew = false;
+  FileHandle h = platform::Create(path, &createdNew);
+  ASSERT_NE(h, kInvalidHandle);
+  EXPECT_TRUE(createdNew);
+  EXPECT_EQ(platform::Write(h, "abcdef", 6), 6);
+  EXPECT_EQ(platform::Seek(h, 0, SeekOrigin::End), 6);
+  EXPECT_EQ(platform::Seek(h, 2, SeekOrigin::Begin), 2);
+  char buf[8] = {};
+  EXPECT_EQ(platform::Read(h, buf, 8), 4) << "a read past the end gives what there is";
+  EXPECT_EQ(std::string(buf, 4), "cdef");
+  EXPECT_EQ(platform::Read(h, buf, 8), 0);
+  platform::Close(h);
+  EXPECT_EQ(ReadAll(path), (Bytes{'a', 'b', 'c', 'd', 'e', 'f'}));
+}
+
+TEST_F(FilesTest, PositionsBeyondFourGibibytes) {
+  const std::string path = dir_.file("sparse.bin");
+  const std::int64_t far = (std::int64_t{5} << 30) + 3;
+  {
+    platform::ScopedFile f(platform::Create(path));
+    ASSERT_TRUE(f.valid());
+    ASSERT_EQ(platform::Seek(f.get(), far, SeekOrigin::Begin), far);
+    ASSERT_EQ(platform::Write(f.get(), "z", 1), 1);
+  }
+  platform::ScopedFile f(platform::OpenRead(path));
+  EXPECT_EQ(platform::Seek(f.get(), 0, SeekOrigin::End), far + 1);
+  ASSERT_EQ(platform::Seek(f.get(), far, SeekOrigin::Begin), far);
+  char c = 0;
+  EXPECT_EQ(platform::Read(f.get(), &c, 1), 1);
+  EXPECT_EQ(c, 'z');
+}
+
+TEST_F(FilesTest, InvalidHandleFailsEveryCall) {
+  char c = 0;
+  EXPECT_EQ(platform::Read(kInvalidHandle, &c, 1), -1);
+  EXPECT_EQ(platform::Write(kInvalidHandle, &c, 1), -1);
+  EXPECT_EQ(platform::Seek(kInvalidHandle, 0, SeekOrigin::Begin), -1);
+  platform::Close(kInvalidHandle);  // no effect, no crash
+}
+
+TEST_F(FilesTest, FileExistsOnlyForRegularFiles) {
+  WriteAll(dir_.file("f"), {1});
+  ASSERT_EQ(::symlink(dir_.file("f").c_str(), dir_.file("link").c_str()), 0);
+  ASSERT_EQ(::mkdir(dir_.file("folder").c_str(), 0755), 0);
+  EXPECT_TRUE(platform::FileExists(dir_.file("f")));
+  EXPECT_TRUE(platform::FileExists(dir_.file("link")));
+  EXPECT_FALSE(platform::FileExists(dir_.file("folder")));
+  EXPECT_FALSE(platform::FileExists(dir_.file("missing")));
+}
+
+TEST_F(FilesTest, OpensRefuseFoldersMissingFilesAndFifos) {
+  ASSERT_EQ(::mkdir(dir_.file("folder").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo(dir_.file("fifo").c_str(), 0644), 0);
+  for (const std::string name : {"folder", "missing", "fifo"}) {
+    EXPECT_EQ(platform::OpenRead(dir_.file(name)), kInvalidHandle) << name;
+    EXPECT_EQ(platform::OpenReadWrite(dir_.file(name)), kInvalidHandle) << name;
+  }
+  EXPECT_EQ(platform::Create(dir_.file("folder")), kInvalidHandle);
+  EXPECT_EQ(platform::Create(dir_.file("fifo")), kInvalidHandle);
+  EXPECT_EQ(platform::Create(dir_.file("no/such/folder/x")), kInvalidHandle);
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("no")));
+}
+
+TEST_F(FilesTest, CreateEmptiesAnExistingFileAndSaysSo) {
+  const std::string path = dir_.file("old");
+  WriteAll(path, {1, 2, 3});
+  bool createdNew = true;
+  platform::ScopedFile f(platform::Create(path, &createdNew));
+  ASSERT_TRUE(f.valid());
+  EXPECT_FALSE(createdNew);
+  EXPECT_EQ(platform::Seek(f.get(), 0, SeekOrigin::End), 0);
+}
+
+TEST_F(FilesTest, FailedCreateLeavesAReadOnlyFileUntouched) {
+  OpenToEveryone(dir_.path());
+  const std::string path = dir_.file("ro");
+  WriteAll(path, {9, 8, 7});
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  EXPECT_EQ(RunUnprivileged([&] { return platform::Create(path) == kInvalidHandle ? 0 : 1; }), 0);
+  EXPECT_EQ(ReadAll(path), (Bytes{9, 8, 7}));
+}
+
+// Every kind of second open, by every name of the file, fails while the first
+// handle is held, and succeeds again once it is closed.
+TEST_F(FilesTest, SecondOpenOfAHeldFileFailsByAnyName) {
+  const std::string path = dir_.file("held");
+  const Bytes content{1, 2, 3, 4};
+  WriteAll(path, content);
+  ASSERT_EQ(::symlink(path.c_str(), dir_.file("sym").c_str()), 0);
+  ASSERT_EQ(::link(path.c_str(), dir_.file("hard").c_str()), 0);
+
+  const std::vector<std::pair<const char*, std::function<FileHandle()>>> firstOpens = {
+      {"OpenRead", [&] { return platform::OpenRead(path); }},
+      {"OpenReadWrite", [&] { return platform::OpenReadWrite(path); }},
+      {"Create", [&] { return platform::Create(dir_.file("sym")); }},
+  };
+  for (const auto& [firstName, first] : firstOpens) {
+    WriteAll(path, content);
+    const FileHandle held = first();
+    ASSERT_NE(held, kInvalidHandle) << firstName;
+    const Bytes whileHeld = ReadAll(path);
+    for (const std::string name : {"held", "sym", "hard"}) {
+      const std::string other = dir_.file(name);
+      EXPECT_EQ(platform::OpenRead(other), kInvalidHandle) << firstName << " then OpenRead " << name;
+      EXPECT_EQ(platform::OpenReadWrite(other), kInvalidHandle) << firstName << " then OpenReadWrite " << name;
+      EXPECT_EQ(platform::Create(other), kInvalidHandle) << firstName << " then Create " << name;
+    }
+    EXPECT_EQ(ReadAll(path), whileHeld) << "a refused create must not truncate (" << firstName << ")";
+    platform::Close(held);
+    platform::ScopedFile again(platform::OpenRead(dir_.file("hard")));
+    EXPECT_TRUE(again.valid()) << "released after " << firstName;
+  }
+}
+
+TEST_F(FilesTest, SecondOpenFailsAgainstAnotherProcessHoldingTheFile) {
+  const std::string path = dir_.file("shared");
+  WriteAll(path, {5, 6, 7});
+  int ready[2], release[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const FileHandle h = platform::OpenRead(path);
+    const char ok = h != kInvalidHandle ? 'y' : 'n';
+    (void)!::write(ready[1], &ok, 1);
+    char c;
+    (void)!::read(release[0], &c, 1);
+    platform::Close(h);
+    ::_exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  EXPECT_EQ(ok, 'y');
+  EXPECT_EQ(platform::OpenRead(path), kInvalidHandle);
+  EXPECT_EQ(platform::Create(path), kInvalidHandle);
+  EXPECT_EQ(ReadAll(path), (Bytes{5, 6, 7}));
+  ASSERT_EQ(::write(release[1], "x", 1), 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+  platform::ScopedFile after(platform::OpenRead(path));
+  EXPECT_TRUE(after.valid());
+}
+
+}  // namespace
