@@ -1,0 +1,143 @@
+// Forms built from a declarative window description, and the application
+// object that runs them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vcl/Classes.h"
+#include "vcl/Controls.h"
+#include "vcl/Exception.h"
+
+namespace vcl {
+
+class TMainMenu;
+
+// One component of a window description: its class, its name, the name of
+// its parent ("" for the form itself, a menu or an item for menu items), its
+// settings in the order they are applied, and its events with the names of
+// the handlers they are bound to.
+struct ComponentDescription {
+  const char* className;
+  const char* name;
+  const char* parent;
+  std::vector<std::pair<const char*, PropValue>> properties;
+  std::vector<std::pair<const char*, const char*>> events;
+};
+
+// A whole window: its own settings, then its components in declaration order.
+struct FormDescription {
+  const char* className;
+  std::vector<std::pair<const char*, PropValue>> properties;
+  std::vector<ComponentDescription> components;
+};
+
+// What a form publishes to its description: fields bound to components of the
+// same name, and handlers bound to events by name.
+class Publisher {
+ public:
+  template <class T>
+  Publisher& Field(const char* name, T*& field) {
+    fields_.push_back({name, [&field](TComponent* c) {
+                         field = dynamic_cast<T*>(c);
+                         return field != nullptr;
+                       }});
+    return *this;
+  }
+  template <class F>
+  Publisher& Method(const char* name, F* form, void (F::*method)(TObject*)) {
+    methods_.push_back({name, [form, method](TObject* sender) { (form->*method)(sender); }});
+    return *this;
+  }
+
+  struct FieldBinding {
+    const char* name;
+    std::function<bool(TComponent*)> bind;
+  };
+  struct MethodBinding {
+    const char* name;
+    TNotifyEvent handler;
+  };
+  const std::vector<FieldBinding>& Fields() const { return fields_; }
+  const std::vector<MethodBinding>& Methods() const { return methods_; }
+
+ private:
+  std::vector<FieldBinding> fields_;
+  std::vector<MethodBinding> methods_;
+};
+
+class TForm : public TWinControl {
+ public:
+  explicit TForm(TComponent* owner);
+  ~TForm() override;
+
+  int ClientWidth() const;
+  int ClientHeight() const;
+  TMainMenu* Menu() const { return menu_; }
+  void Show();
+  void Close();
+
+  void SetProperty(const std::string& name, const PropValue& value) override;
+
+ protected:
+  // Builds the components of the description, applies every setting in the
+  // order listed, binds each published field to the component of its name
+  // and each event to the handler of the given name. No handler runs while
+  // this happens. Throws vcl::Exception for anything the description names
+  // that does not exist.
+  void InitInheritedComponent(const FormDescription& description, const Publisher& published);
+
+ private:
+  TMainMenu* menu_ = nullptr;
+};
+
+// Runs a handler inside the failure guard: a failure ends the handler and is
+// shown in the standard exception box; nothing escapes into Qt's loop.
+void InvokeGuarded(const TNotifyEvent& handler, TObject* sender);
+
+// The text that the standard exception box shows for a message: a full stop
+// is added when the message is not empty and its last character's code is
+// greater than that of '.'.
+AnsiString ExceptionBoxText(const AnsiString& message);
+
+class TApplication : public TComponent {
+ public:
+  TApplication(int& argc, char** argv);
+  ~TApplication() override;
+
+  void Initialize();
+  const AnsiString& Title() const { return title_; }
+  void SetTitle(const AnsiString& title);
+
+  // Creates a form owned by the application and stores it into reference
+  // before anything else can see it; the first one becomes the main form.
+  template <class T>
+  void CreateForm(T*& reference) {
+    reference = nullptr;
+    reference = new T(this);
+    AddForm(reference);
+  }
+  TForm* MainForm() const { return mainForm_; }
+
+  // Shows the main form and runs the message loop until it is closed.
+  void Run();
+  // The standard exception box: caption Title(), error icon, OK.
+  void ShowException(const Exception& failure);
+  // Shows the failure being handled (call inside a catch block).
+  void HandleException();
+
+ private:
+  void AddForm(TForm* form);
+  AnsiString title_;
+  TForm* mainForm_ = nullptr;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The application object; set while a TApplication exists.
+extern TApplication* Application;
+
+// Ends the process at once with the given exit status; exit routines run.
+[[noreturn]] void Halt(int status);
+
+}  // namespace vcl

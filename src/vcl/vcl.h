@@ -1,0 +1,11 @@
+// The whole class library.
+#pragma once
+
+#include "vcl/Classes.h"
+#include "vcl/Controls.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Exception.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/Graphics.h"
+#include "vcl/Menus.h"
