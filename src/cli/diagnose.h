@@ -1,0 +1,42 @@
+// Words for why a file could not be used.
+//
+// The file routines only say that an open failed, as the window's file calls
+// do. A script's user needs to know why, so after a failure these look at the
+// file again to name the likely cause. They only ever read metadata.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "gxe/header.h"
+
+namespace cli {
+
+// The file's length in bytes, through the same exclusive open the header
+// operations use; std::nullopt when it cannot be opened.
+std::optional<std::int64_t> FileLength(const std::string& path);
+
+// Why an existing file could not be opened to read (or to read and write).
+std::string DescribeOpenFailure(const std::string& path, bool forWriting);
+
+// Why a file could not be created or replaced at path.
+std::string DescribeCreateFailure(const std::string& path);
+
+// Whether the two paths name the same file (same device and inode), however
+// they are spelt: the same path, a symbolic link or a hard link.
+bool SameFile(const std::string& a, const std::string& b);
+
+// Whether anything at all, a dangling symbolic link included, is at path.
+bool AnythingAt(const std::string& path);
+
+// "6c 00 00 00": bytes as spaced hexadecimal, for messages.
+std::string SpacedHex(const std::uint8_t* bytes, std::size_t count);
+
+// The reason given for a file too short to hold a header.
+std::string DescribeTooShort(const std::string& path);
+
+// The reason given for a file whose tag is not a GXE file's.
+std::string DescribeWrongType(const gxe::GxeHeader& image);
+
+}  // namespace cli

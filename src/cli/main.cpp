@@ -1,0 +1,95 @@
+// varnick-cli: the header editor's operations for scripts and builds.
+//
+// Parses the command line and hands each command to the same header and icon
+// code the window uses. Exit status: 0 when everything succeeded, 1 when any
+// file failed, 2 for a usage error.
+#include <CLI/CLI.hpp>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/edit.h"
+#include "cli/fields.h"
+#include "cli/info.h"
+#include "cli/status.h"
+
+namespace {
+
+// The three text options shared by set and copy. CLI11 fills plain strings;
+// whether an option was given at all is read from its count, so that an empty
+// text (which clears a field) differs from a field left alone.
+struct TextOptions {
+  std::string id, title, company;
+  CLI::Option* idOption = nullptr;
+  CLI::Option* titleOption = nullptr;
+  CLI::Option* companyOption = nullptr;
+
+  void AddTo(CLI::App& command) {
+    idOption = command.add_option("--id", id, "The ID, at most 8 characters of the code page");
+    titleOption = command.add_option("--title", title, "The title, at most 64 characters of the code page");
+    companyOption = command.add_option("--company", company, "The company name, at most 32 characters of the code page");
+  }
+
+  cli::TextArguments Given() const {
+    cli::TextArguments given;
+    if (idOption->count() > 0) given.id = id;
+    if (titleOption->count() > 0) given.title = title;
+    if (companyOption->count() > 0) given.company = company;
+    return given;
+  }
+};
+
+int Run(int argc, char** argv) {
+  CLI::App app{"Reads and writes the header of GXE program files: the ID, title and company texts, "
+               "and the icon frames. Texts are UTF-8 on the command line and are stored in the code page.",
+               std::string(cli::kProgramName)};
+  app.set_version_flag("--version", std::string(cli::kProgramName) + " " VARNICK_VERSION);
+  app.require_subcommand(1);
+  app.footer("Exit status: 0 when everything succeeded, 1 when any file failed, 2 for a usage error.");
+
+  auto* info = app.add_subcommand("info", "Lists what the header of each file says");
+  std::vector<std::string> infoFiles;
+  bool json = false;
+  info->add_flag("--json", json, "Write one JSON document that also carries each field's exact bytes in hex");
+  info->add_option("FILE", infoFiles, "GXE files to list")->required();
+
+  auto* set = app.add_subcommand("set", "Writes the named texts into an existing GXE file in place");
+  std::string setFile;
+  TextOptions setTexts;
+  set->add_option("FILE", setFile, "The GXE file to change; only its first 108 bytes can change")->required();
+  setTexts.AddTo(*set);
+
+  auto* copy = app.add_subcommand("copy", "Writes a copy of a GXE file with the named texts");
+  std::string source, target;
+  bool force = false;
+  TextOptions copyTexts;
+  copy->add_option("SOURCE", source, "The GXE file to copy")->required();
+  copy->add_option("TARGET", target, "The copy to write")->required();
+  copyTexts.AddTo(*copy);
+  copy->add_flag("--force", force, "Replace an existing target (never the source itself)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // --help and --version arrive here as well, with status 0.
+    const int code = app.exit(e);
+    return code == 0 ? cli::kSuccess : cli::kUsageError;
+  }
+
+  if (info->parsed()) return cli::RunInfo(infoFiles, json, std::cout, std::cerr);
+  if (set->parsed()) return cli::RunSet(setFile, setTexts.Given(), std::cerr);
+  if (copy->parsed()) return cli::RunCopy(source, target, copyTexts.Given(), force, std::cerr);
+  return cli::kUsageError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    cli::ReportUsage(std::cerr, e.what());
+    return cli::kFileFailed;
+  }
+}

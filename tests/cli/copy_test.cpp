@@ -1,0 +1,85 @@
+// varnick-cli copy: the copy it writes is the window's Save As copy.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli_test_support.h"
+#include "gxe/fileops.h"
+#include "gxe/header.h"
+
+namespace cli_test {
+namespace {
+
+struct CopyCase {
+  const char* name;
+  std::vector<std::string> textArguments;  // as typed, UTF-8
+  gxe::HeaderTexts ansiTexts;              // the same texts in the code page, by hand
+  GxeFixture fixture;
+  std::optional<Bytes> existingTarget;     // replaced with --force when given
+};
+
+class CopyCommand : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopyCommand, WritesWhatTheWindowsSaveAsWrites) {
+  const CopyCase& c = GetParam();
+  TempDir dir;
+  const Bytes original = MakeGxe(c.fixture);
+  WriteBytes(dir / "source.gxe", original);
+  WriteBytes(dir / "window-source.gxe", original);
+  if (c.existingTarget) {
+    WriteBytes(dir / "copy.gxe", *c.existingTarget);
+    WriteBytes(dir / "window-copy.gxe", *c.existingTarget);
+  }
+
+  std::vector<std::string> args{"copy", dir / "source.gxe", dir / "copy.gxe"};
+  args.insert(args.end(), c.textArguments.begin(), c.textArguments.end());
+  if (c.existingTarget) args.push_back("--force");
+  const RunResult run = RunCli(args);
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  gxe::GxeHeader image{};
+  ASSERT_EQ(gxe::LoadFile(dir / "window-source.gxe", image), gxe::LoadResult::Loaded);
+  ASSERT_EQ(gxe::SaveHeaderAs(dir / "window-source.gxe", dir / "window-copy.gxe", image, c.ansiTexts),
+            gxe::SaveAsResult::Saved);
+
+  const Bytes copy = ReadBytes(dir / "copy.gxe");
+  EXPECT_EQ(copy, ReadBytes(dir / "window-copy.gxe"));
+  EXPECT_EQ(ReadBytes(dir / "source.gxe"), original) << "the source must not change";
+  // Whatever the texts, a copy is as long as its source and carries every
+  // byte from the uninterpreted ones on.
+  ASSERT_EQ(copy.size(), original.size());
+  EXPECT_TRUE(std::equal(copy.begin() + gxe::kSavedHeaderLength, copy.end(),
+                         original.begin() + gxe::kSavedHeaderLength));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyCommand,
+    testing::Values(
+        CopyCase{"NoTextsIsAByteCopy", {}, {}, {.seed = 21}, std::nullopt},
+        CopyCase{"AllThreeTexts",
+                 {"--id", "NEW1", "--title", "Caf\xC3\xA9 Racer", "--company", "\xE2\x84\xA2 Works"},  // é, ™
+                 {.id = "NEW1", .name = "Caf\xE9 Racer", .companyName = "\x99 Works"},
+                 {.seed = 22},
+                 std::nullopt},
+        CopyCase{"ExactlyTheHeaderAndFrameZero",
+                 {"--title", "Short"},
+                 {.id = {}, .name = "Short", .companyName = {}},
+                 {.framesPresent = 1, .tailLength = 0, .seed = 23},
+                 std::nullopt},
+        CopyCase{"FramesAndAMegabyteTail",
+                 {"--company", "Tail Co"},
+                 {.id = {}, .name = {}, .companyName = "Tail Co"},
+                 {.iconSize = 8 * 1024, .framesPresent = 8, .tailLength = 1 << 20, .seed = 24},
+                 std::nullopt},
+        CopyCase{"ForceReplacesALongerTarget",
+                 {"--id", ""},
+                 {.id = "", .name = {}, .companyName = {}},
+                 {.seed = 25},
+                 Bytes(50000, 0xAB)}),
+    [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace cli_test

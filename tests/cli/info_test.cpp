@@ -1,0 +1,154 @@
+// varnick-cli info: lists each file's header, as text or as JSON that carries
+// every field's exact bytes.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli_test_support.h"
+
+namespace cli_test {
+namespace {
+
+using nlohmann::json;
+
+Bytes FromHex(const std::string& hex) {
+  Bytes bytes;
+  for (std::size_t k = 0; k + 1 < hex.size(); k += 2) {
+    bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(k, 2), nullptr, 16)));
+  }
+  return bytes;
+}
+
+bool Contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+// A file to list and what a listing must say of it, worked out by hand.
+struct Listed {
+  GxeFixture fixture;
+  std::string idUtf8, titleUtf8, companyUtf8;
+  std::uint32_t frameCount;
+};
+
+std::vector<Listed> ListedFiles() {
+  return {
+      {{.id = "ABCDEFGH", .title = "Caf\xE9 Racer", .company = "\x80 Co", .iconSize = 5000, .framesPresent = 4,
+        .seed = 31},
+       "ABCDEFGH", "Caf\xC3\xA9 Racer", "\xE2\x82\xAC Co", 4},
+      {{.id = "", .title = std::string(64, 'T'), .company = std::string(32, '\xFF'), .iconSize = 0, .seed = 32},
+       "", std::string(64, 'T'), Repeat("\xC3\xBF", 32), 0},
+      {{.id = "X\x81", .title = "\x92Quoted\x92", .company = "", .iconSize = 0x80000000u, .tailLength = 0, .seed = 33},
+       "X\xC2\x81", "\xE2\x80\x99Quoted\xE2\x80\x99", "", 2097152},
+  };
+}
+
+TEST(InfoJson, CarriesEveryFieldsBytesAndTheDecodedTexts) {
+  TempDir dir;
+  const std::vector<Listed> listed = ListedFiles();
+  std::vector<std::string> args{"info", "--json"};
+  std::vector<Bytes> files;
+  for (std::size_t k = 0; k < listed.size(); ++k) {
+    files.push_back(MakeGxe(listed[k].fixture));
+    args.push_back(dir / ("f" + std::to_string(k) + ".gxe"));
+    WriteBytes(args.back(), files.back());
+  }
+
+  const RunResult run = RunCli(args);
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const json document = json::parse(run.out);
+  ASSERT_EQ(document.at("files").size(), listed.size());
+
+  for (std::size_t k = 0; k < listed.size(); ++k) {
+    SCOPED_TRACE(k);
+    const json& entry = document["files"][k];
+    EXPECT_EQ(entry.at("path"), args[2 + k]);
+    EXPECT_TRUE(entry.at("ok").get<bool>());
+    EXPECT_TRUE(entry.at("passes_type_test").get<bool>());
+    EXPECT_EQ(entry.at("length").get<std::uint64_t>(), files[k].size());
+    EXPECT_EQ(entry.at("id").at("text"), listed[k].idUtf8);
+    EXPECT_EQ(entry.at("title").at("text"), listed[k].titleUtf8);
+    EXPECT_EQ(entry.at("company").at("text"), listed[k].companyUtf8);
+    EXPECT_EQ(entry.at("icon_size").at("value").get<std::uint32_t>(), listed[k].fixture.iconSize);
+    EXPECT_EQ(entry.at("frame_count").get<std::uint32_t>(), listed[k].frameCount);
+    EXPECT_EQ(entry.at("type_tag").at("value").get<std::uint32_t>(), 108u);
+
+    // The fields' bytes, laid end to end, rebuild the header up to frame 0:
+    // every byte, the ones after a text's terminating zero included.
+    Bytes rebuilt;
+    for (const char* field : {"type_tag", "id", "title", "company", "uninterpreted", "icon_size"}) {
+      const Bytes bytes = FromHex(entry.at(field).at("bytes").get<std::string>());
+      rebuilt.insert(rebuilt.end(), bytes.begin(), bytes.end());
+    }
+    EXPECT_EQ(rebuilt, Bytes(files[k].begin(), files[k].begin() + 132));
+  }
+}
+
+TEST(InfoJson, ReportsEachBadFileAndGoesOn) {
+  TempDir dir;
+  WriteBytes(dir / "good.gxe", MakeGxe({.title = "Good", .seed = 41}));
+  Bytes shortFile = MakeGxe({.seed = 42});
+  shortFile.resize(700);
+  WriteBytes(dir / "short.gxe", shortFile);
+  WriteBytes(dir / "tagged.gxe", MakeGxe({.seed = 43, .tag = 0x6C000000u}));
+  WriteBytes(dir / "last.gxe", MakeGxe({.title = "Last", .seed = 44}));
+
+  const RunResult run = RunCli({"info", "--json", dir / "good.gxe", dir / "missing.gxe", dir / "short.gxe",
+                                dir / "tagged.gxe", dir / "last.gxe"});
+  EXPECT_EQ(run.exitStatus, 1);
+  const json files = json::parse(run.out).at("files");
+  ASSERT_EQ(files.size(), 5u);
+  const std::vector<bool> ok{true, false, false, false, true};
+  for (std::size_t k = 0; k < ok.size(); ++k) {
+    EXPECT_EQ(files[k].at("ok").get<bool>(), ok[k]) << k;
+    EXPECT_EQ(files[k].contains("error"), !ok[k]) << k;
+  }
+  EXPECT_EQ(files[4].at("title").at("text"), "Last");
+  EXPECT_EQ(files[2].at("length").get<int>(), 700);
+  EXPECT_FALSE(files[3].at("passes_type_test").get<bool>());
+  EXPECT_EQ(files[3].at("type_tag").at("bytes"), "0000006c");
+
+  for (const char* bad : {"missing.gxe", "short.gxe", "tagged.gxe"}) {
+    EXPECT_TRUE(Contains(run.err, "varnick-cli: " + (dir / bad) + ": ")) << bad << "\n" << run.err;
+  }
+  EXPECT_FALSE(Contains(run.err, "good.gxe"));
+  EXPECT_FALSE(Contains(run.err, "last.gxe"));
+}
+
+TEST(InfoText, ShowsTheTextsAsUtf8ForEveryFileInOrder) {
+  TempDir dir;
+  const std::vector<Listed> listed = ListedFiles();
+  WriteBytes(dir / "first.gxe", MakeGxe(listed[0].fixture));
+  WriteBytes(dir / "second.gxe", MakeGxe(listed[2].fixture));
+
+  const RunResult run = RunCli({"info", dir / "first.gxe", dir / "missing.gxe", dir / "second.gxe"});
+  EXPECT_EQ(run.exitStatus, 1);
+  const std::size_t first = run.out.find(dir / "first.gxe");
+  const std::size_t missing = run.out.find(dir / "missing.gxe");
+  const std::size_t second = run.out.find(dir / "second.gxe");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(missing, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_LT(first, missing);
+  EXPECT_LT(missing, second);
+  for (const std::string& text : {listed[0].titleUtf8, listed[0].companyUtf8, listed[2].titleUtf8}) {
+    EXPECT_TRUE(Contains(run.out, text)) << text;
+  }
+  EXPECT_TRUE(Contains(run.out, "4 frames"));
+  EXPECT_TRUE(Contains(run.out, std::to_string(MakeGxe(listed[0].fixture).size()) + " bytes"));
+  EXPECT_TRUE(Contains(run.err, dir / "missing.gxe"));
+}
+
+TEST(InfoText, ShowsControlCharactersWithoutBreakingTheListing) {
+  TempDir dir;
+  WriteBytes(dir / "a.gxe", MakeGxe({.title = "one\ntwo\x9D", .seed = 51}));
+  const RunResult run = RunCli({"info", dir / "a.gxe"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(Contains(run.out, "one\\x0atwo\\x9d")) << run.out;
+  EXPECT_FALSE(Contains(run.out, "one\n"));
+}
+
+}  // namespace
+}  // namespace cli_test

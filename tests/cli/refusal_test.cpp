@@ -1,0 +1,139 @@
+// Every refusal leaves every file as it was and ends with the right status,
+// naming the file (or the field) and the reason.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli_test_support.h"
+
+namespace cli_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RefusalCase {
+  const char* name;
+  // Builds the files in the folder and gives the command's arguments.
+  std::function<std::vector<std::string>(const TempDir&)> setup;
+  int exitStatus;
+  std::vector<std::string> messageParts;  // each must appear on the error stream
+};
+
+class Refusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(Refusal, ChangesNothingAndSaysWhy) {
+  const RefusalCase& c = GetParam();
+  TempDir dir;
+  const std::vector<std::string> args = c.setup(dir);
+  const auto before = Snapshot(dir.path());
+
+  const RunResult run = RunCli(args);
+
+  EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+  for (const std::string& part : c.messageParts) {
+    EXPECT_NE(run.err.find(part), std::string::npos) << "missing \"" << part << "\" in: " << run.err;
+  }
+  EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+// A GXE file in the folder, and its path.
+std::string Gxe(const TempDir& dir, const std::string& name, GxeFixture fixture = {}) {
+  WriteBytes(dir / name, MakeGxe(fixture));
+  return dir / name;
+}
+
+std::string ShortFile(const TempDir& dir, const std::string& name) {
+  Bytes bytes = MakeGxe({});
+  bytes.resize(1155);
+  WriteBytes(dir / name, bytes);
+  return dir / name;
+}
+
+const RefusalCase kCases[] = {
+    {"InfoOfAMissingFile", [](const TempDir& d) { return std::vector<std::string>{"info", d / "none.gxe"}; }, 1,
+     {"none.gxe: no such file"}},
+    {"SetOfAMissingFile", [](const TempDir& d) { return std::vector<std::string>{"set", d / "none.gxe", "--id", "X"}; },
+     1, {"none.gxe: no such file"}},
+    {"SetOfAFolder", [](const TempDir& d) {
+       fs::create_directory(d / "folder.gxe");
+       return std::vector<std::string>{"set", d / "folder.gxe", "--id", "X"};
+     }, 1, {"folder.gxe: is a folder"}},
+    {"SetOfAShortFile", [](const TempDir& d) { return std::vector<std::string>{"set", ShortFile(d, "s.gxe"), "--id", "X"}; },
+     1, {"s.gxe: is 1155 bytes long"}},
+    {"SetOfAWrongTag", [](const TempDir& d) {
+       return std::vector<std::string>{"set", Gxe(d, "t.gxe", {.tag = 0x0100006Cu}), "--title", "X"};
+     }, 1, {"t.gxe: is not a GXE file", "6C 00 00 01"}},
+    {"CopyOfAShortSource", [](const TempDir& d) {
+       return std::vector<std::string>{"copy", ShortFile(d, "s.gxe"), d / "copy.gxe"};
+     }, 1, {"s.gxe: is 1155 bytes long"}},
+    {"CopyOfAWrongTag", [](const TempDir& d) {
+       return std::vector<std::string>{"copy", Gxe(d, "t.gxe", {.tag = 0}), d / "copy.gxe", "--force"};
+     }, 1, {"t.gxe: is not a GXE file"}},
+    {"CopyOfAMissingSource", [](const TempDir& d) {
+       return std::vector<std::string>{"copy", d / "none.gxe", d / "copy.gxe"};
+     }, 1, {"none.gxe: no such file"}},
+    {"TitleTooLong", [](const TempDir& d) {
+       return std::vector<std::string>{"set", Gxe(d, "a.gxe"), "--title", std::string(70, 'x')};
+     }, 2, {"title is 70 bytes, the field holds 64"}},
+    {"IdTooLongInTheCodePage", [](const TempDir& d) {
+       return std::vector<std::string>{"copy", Gxe(d, "a.gxe"), d / "b.gxe", "--id", Repeat("\xC3\xA9", 9)};
+     }, 2, {"id is 9 bytes, the field holds 8"}},
+    {"UnencodableCharacter", [](const TempDir& d) {
+       return std::vector<std::string>{"set", Gxe(d, "a.gxe"), "--id", "\xE4\xB8\xAD"};
+     }, 2, {"id contains a character the code page cannot hold: U+4E2D"}},
+    {"OneBadTextRefusesTheOthers", [](const TempDir& d) {
+       return std::vector<std::string>{"set", Gxe(d, "a.gxe"), "--id", "OK", "--company", std::string(33, 'c')};
+     }, 2, {"company is 33 bytes, the field holds 32"}},
+    {"CopyOntoItselfByPath", [](const TempDir& d) {
+       const std::string a = Gxe(d, "a.gxe");
+       return std::vector<std::string>{"copy", a, a, "--force", "--title", "Overwritten"};
+     }, 1, {"a.gxe: is the source file itself"}},
+    {"CopyOntoItselfBySpelling", [](const TempDir& d) {
+       Gxe(d, "a.gxe");
+       return std::vector<std::string>{"copy", d / "a.gxe", d.path() + "/./a.gxe", "--force"};
+     }, 1, {"is the source file itself"}},
+    {"CopyOntoItselfWithoutForce", [](const TempDir& d) {
+       const std::string a = Gxe(d, "a.gxe");
+       return std::vector<std::string>{"copy", a, a};
+     }, 1, {"a.gxe: is the source file itself"}},
+    {"CopyOntoASymlinkToItself", [](const TempDir& d) {
+       const std::string a = Gxe(d, "a.gxe");
+       fs::create_symlink("a.gxe", d / "link.gxe");
+       return std::vector<std::string>{"copy", a, d / "link.gxe", "--force", "--id", "NEW"};
+     }, 1, {"link.gxe: is the source file itself"}},
+    {"CopyOntoAHardLinkToItself", [](const TempDir& d) {
+       const std::string a = Gxe(d, "a.gxe");
+       fs::create_hard_link(a, d / "hard.gxe");
+       return std::vector<std::string>{"copy", a, d / "hard.gxe", "--force", "--id", "NEW"};
+     }, 1, {"hard.gxe: is the source file itself"}},
+    {"CopyFromASymlinkOntoItsFile", [](const TempDir& d) {
+       const std::string a = Gxe(d, "a.gxe");
+       fs::create_symlink("a.gxe", d / "link.gxe");
+       return std::vector<std::string>{"copy", d / "link.gxe", a, "--force"};
+     }, 1, {"a.gxe: is the source file itself"}},
+    {"CopyOntoAnExistingTargetWithoutForce", [](const TempDir& d) {
+       const std::string a = Gxe(d, "a.gxe", {.seed = 1});
+       const std::string b = Gxe(d, "b.gxe", {.seed = 2});
+       return std::vector<std::string>{"copy", a, b, "--title", "New"};
+     }, 1, {"b.gxe: already exists", "--force"}},
+    {"CopyOntoADanglingLinkWithoutForce", [](const TempDir& d) {
+       fs::create_symlink("nowhere.gxe", d / "dangling.gxe");
+       return std::vector<std::string>{"copy", Gxe(d, "a.gxe"), d / "dangling.gxe"};
+     }, 1, {"dangling.gxe: already exists"}},
+    {"CopyIntoAMissingFolder", [](const TempDir& d) {
+       return std::vector<std::string>{"copy", Gxe(d, "a.gxe"), d / "no/such/folder/b.gxe"};
+     }, 1, {"b.gxe: cannot be created: its folder does not exist"}},
+    {"CopyOntoAFolderWithForce", [](const TempDir& d) {
+       fs::create_directory(d / "folder");
+       return std::vector<std::string>{"copy", Gxe(d, "a.gxe"), d / "folder", "--force"};
+     }, 1, {"folder: cannot be created: is a folder"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Refusal, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace cli_test

@@ -1,0 +1,132 @@
+// varnick-cli set: the bytes it writes are those of the window's Save.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli_test_support.h"
+#include "gxe/fileops.h"
+#include "gxe/header.h"
+
+namespace cli_test {
+namespace {
+
+// A named text: what is typed on the command line (UTF-8) and the code-page
+// bytes the field must then begin with, written out by hand.
+struct Text {
+  std::string utf8;
+  std::string ansi;
+};
+
+struct SetCase {
+  const char* name;
+  std::optional<Text> id, title, company;
+  GxeFixture fixture;
+};
+
+struct FieldRange {
+  std::size_t offset, width;
+};
+constexpr FieldRange kId{4, 8}, kTitle{12, 64}, kCompany{76, 32};
+
+std::vector<std::string> TextArguments(const SetCase& c) {
+  std::vector<std::string> args;
+  if (c.id) args.insert(args.end(), {"--id", c.id->utf8});
+  if (c.title) args.insert(args.end(), {"--title", c.title->utf8});
+  if (c.company) args.insert(args.end(), {"--company", c.company->utf8});
+  return args;
+}
+
+gxe::HeaderTexts AnsiTexts(const SetCase& c) {
+  gxe::HeaderTexts texts;
+  if (c.id) texts.id = c.id->ansi;
+  if (c.title) texts.name = c.title->ansi;
+  if (c.company) texts.companyName = c.company->ansi;
+  return texts;
+}
+
+// A named field holds its text and zero bytes after it; any other byte of
+// the file is as it was.
+void ExpectOnlyNamedFieldsChanged(const Bytes& before, const Bytes& after, const SetCase& c) {
+  ASSERT_EQ(before.size(), after.size());
+  Bytes expected = before;
+  const auto put = [&](const std::optional<Text>& text, FieldRange range) {
+    if (!text) return;
+    for (std::size_t k = 0; k < range.width; ++k) {
+      expected[range.offset + k] = k < text->ansi.size() ? static_cast<std::uint8_t>(text->ansi[k]) : 0;
+    }
+  };
+  put(c.id, kId);
+  put(c.title, kTitle);
+  put(c.company, kCompany);
+  EXPECT_EQ(after, expected);
+}
+
+class SetCommand : public testing::TestWithParam<SetCase> {};
+
+TEST_P(SetCommand, WritesWhatTheWindowsSaveWrites) {
+  const SetCase& c = GetParam();
+  TempDir dir;
+  const Bytes original = MakeGxe(c.fixture);
+  const std::string byTool = dir / "tool.gxe";
+  const std::string byWindow = dir / "window.gxe";
+  WriteBytes(byTool, original);
+  WriteBytes(byWindow, original);
+
+  std::vector<std::string> args{"set", byTool};
+  const auto texts = TextArguments(c);
+  args.insert(args.end(), texts.begin(), texts.end());
+  const RunResult run = RunCli(args);
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  gxe::GxeHeader image{};
+  ASSERT_EQ(gxe::LoadFile(byWindow, image), gxe::LoadResult::Loaded);
+  ASSERT_EQ(gxe::SaveHeader(byWindow, image, AnsiTexts(c)), gxe::SaveResult::Saved);
+
+  const Bytes written = ReadBytes(byTool);
+  EXPECT_EQ(written, ReadBytes(byWindow));
+  ExpectOnlyNamedFieldsChanged(original, written, c);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetCommand,
+    testing::Values(
+        SetCase{"TitleOnly", std::nullopt, Text{"Space Race", "Space Race"}, std::nullopt, {}},
+        SetCase{"IdFillsItsField", Text{"ABCDEFGH", "ABCDEFGH"}, std::nullopt, std::nullopt,
+                {.id = "zz", .title = "Title", .seed = 2}},
+        SetCase{"CompanyOfThirtyTwoAccentedLetters", std::nullopt, std::nullopt,
+                Text{Repeat("\xC3\xA9", 32), std::string(32, '\xE9')},  // é: two bytes in UTF-8, one in the field
+                {.company = "old", .seed = 3}},
+        SetCase{"AllThreeWithCodePageCharacters", Text{"\xE2\x82\xAC" "1", "\x80" "1"},       // €1
+                Text{"Don\xE2\x80\x99t Panic", "Don\x92t Panic"},                             // ’
+                Text{"Ctrl\xC2\x81Soft", "Ctrl\x81Soft"},                                     // U+0081 kept
+                {.seed = 4}},
+        SetCase{"EmptyIdClearsTheField", Text{"", ""}, std::nullopt, std::nullopt, {.id = "ABCDEFGH", .seed = 5}},
+        SetCase{"NothingNamedRewritesTheSameBytes", std::nullopt, std::nullopt, std::nullopt, {.seed = 6}},
+        SetCase{"ManyFramesAndALongTail", std::nullopt, Text{"Frames", "Frames"}, Text{"Co", "Co"},
+                {.iconSize = 4 * 1024, .framesPresent = 4, .tailLength = 100000, .seed = 7}}),
+    [](const testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
+
+TEST(SetCommandThroughALink, ChangesTheFileTheLinkNames) {
+  TempDir dir;
+  const Bytes original = MakeGxe({.seed = 11});
+  WriteBytes(dir / "real.gxe", original);
+  WriteBytes(dir / "window.gxe", original);
+  std::filesystem::create_symlink("real.gxe", dir / "link.gxe");
+
+  const RunResult run = RunCli({"set", dir / "link.gxe", "--title", "Linked"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+
+  gxe::GxeHeader image{};
+  ASSERT_EQ(gxe::LoadFile(dir / "window.gxe", image), gxe::LoadResult::Loaded);
+  ASSERT_EQ(gxe::SaveHeader(dir / "window.gxe", image, {.id = {}, .name = "Linked", .companyName = {}}),
+            gxe::SaveResult::Saved);
+  EXPECT_EQ(ReadBytes(dir / "real.gxe"), ReadBytes(dir / "window.gxe"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.gxe"));
+}
+
+}  // namespace
+}  // namespace cli_test
