@@ -8,7 +8,7 @@ varnick_packages=(
   qt6-base-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
-  xvfb xdotool x11-utils imagemagick fonts-dejavu-core
+  xvfb xdotool x11-utils openbox imagemagick fonts-dejavu-core
 )
 
 varnick_install_missing() {
