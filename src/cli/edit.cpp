@@ -1,39 +1,18 @@
 #include "cli/edit.h"
 
 #include "cli/diagnose.h"
+#include "cli/load.h"
 #include "gxe/fileops.h"
 #include "gxe/header.h"
 
 namespace cli {
-namespace {
-
-// Reads the file's header as the window's Load does, so that the fields the
-// command does not name are written back with the bytes they already hold.
-// Reports and gives false when the file cannot serve as a GXE file.
-bool LoadGxe(const std::string& path, gxe::GxeHeader& image, std::ostream& err) {
-  switch (gxe::LoadFile(path, image)) {
-    case gxe::LoadResult::CannotOpen:
-      ReportFailure(err, path, DescribeOpenFailure(path, false));
-      return false;
-    case gxe::LoadResult::TooShort:
-      ReportFailure(err, path, DescribeTooShort(path));
-      return false;
-    case gxe::LoadResult::Loaded:
-      break;
-  }
-  if (!gxe::PassesTypeTest(image)) {
-    ReportFailure(err, path, DescribeWrongType(image));
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 ExitStatus RunSet(const std::string& path, const TextArguments& arguments, std::ostream& err) {
   const std::optional<gxe::HeaderTexts> texts = ConvertTextArguments(arguments, err);
   if (!texts) return kUsageError;
 
+  // The file's own header first, so that the fields not named are written
+  // back with every byte they already hold.
   gxe::GxeHeader image{};
   if (!LoadGxe(path, image, err)) return kFileFailed;
   // SaveHeader applies the type test to the file once more as it opens it to

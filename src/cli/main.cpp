@@ -4,12 +4,14 @@
 // code the window uses. Exit status: 0 when everything succeeded, 1 when any
 // file failed, 2 for a usage error.
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/edit.h"
+#include "cli/export_icon.h"
 #include "cli/fields.h"
 #include "cli/info.h"
 #include "cli/status.h"
@@ -69,6 +71,20 @@ int Run(int argc, char** argv) {
   copyTexts.AddTo(*copy);
   copy->add_flag("--force", force, "Replace an existing target (never the source itself)");
 
+  auto* icon = app.add_subcommand("icon", "Writes icon frames as 32 x 32, 256-colour bitmap files");
+  std::string iconFile, output;
+  std::uint32_t frame = 0;
+  bool all = false;
+  icon->add_option("FILE", iconFile, "The GXE file")->required();
+  auto* which = icon->add_option_group("frames", "Which frames to write: exactly one of");
+  auto* frameOption = which->add_option("--frame", frame, "Write frame N (counting from 0) to the file --output")
+                           ->type_name("N");
+  which->add_flag("--all", all, "Write every frame into the folder --output as frame-000.bmp, frame-001.bmp, ...");
+  which->require_option(1);
+  icon->add_option("--output", output, "The bitmap file to write, or with --all the folder")
+      ->type_name("PATH")
+      ->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -80,6 +96,10 @@ int Run(int argc, char** argv) {
   if (info->parsed()) return cli::RunInfo(infoFiles, json, std::cout, std::cerr);
   if (set->parsed()) return cli::RunSet(setFile, setTexts.Given(), std::cerr);
   if (copy->parsed()) return cli::RunCopy(source, target, copyTexts.Given(), force, std::cerr);
+  if (icon->parsed()) {
+    return cli::RunIcon(iconFile, frameOption->count() > 0 ? std::optional<std::uint32_t>(frame) : std::nullopt,
+                        output, std::cerr);
+  }
   return cli::kUsageError;
 }
 

@@ -130,6 +130,46 @@ const RefusalCase kCases[] = {
        fs::create_directory(d / "folder");
        return std::vector<std::string>{"copy", Gxe(d, "a.gxe"), d / "folder", "--force"};
      }, 1, {"folder: cannot be created: is a folder"}},
+    {"IconFrameNotCounted", [](const TempDir& d) {
+       return std::vector<std::string>{"icon", Gxe(d, "a.gxe", {.iconSize = 4 * 1024, .framesPresent = 5}), "--frame",
+                                       "4", "--output", d / "f.bmp"};
+     }, 1, {"a.gxe: frame 4 does not exist", "4 frames"}},
+    {"IconFrameOneWhenNoneCounted", [](const TempDir& d) {
+       return std::vector<std::string>{"icon", Gxe(d, "a.gxe", {.iconSize = 1023, .framesPresent = 2}), "--frame", "1",
+                                       "--output", d / "f.bmp"};
+     }, 1, {"a.gxe: frame 1 does not exist"}},
+    {"IconFrameBeyondTheEnd", [](const TempDir& d) {
+       return std::vector<std::string>{"icon", Gxe(d, "a.gxe", {.iconSize = 4 * 1024, .framesPresent = 2}), "--frame",
+                                       "3", "--output", d / "f.bmp"};
+     }, 1, {"a.gxe: frame 3 lies beyond the end of the file"}},
+    {"IconFramePartlyBeyondTheEnd", [](const TempDir& d) {
+       return std::vector<std::string>{"icon",
+                                       Gxe(d, "a.gxe", {.iconSize = 3 * 1024, .framesPresent = 2, .tailLength = 1023}),
+                                       "--frame", "2", "--output", d / "f.bmp"};
+     }, 1, {"a.gxe: frame 2 lies beyond the end of the file"}},
+    {"IconAllWithFramesBeyondTheEnd", [](const TempDir& d) {
+       return std::vector<std::string>{"icon", Gxe(d, "a.gxe", {.iconSize = 6 * 1024, .framesPresent = 3}), "--all",
+                                       "--output", d / "frames"};
+     }, 1, {"a.gxe: the icon size counts 6 frames, but frame 3 and later lie beyond the end"}},
+    {"IconOfAWrongTag", [](const TempDir& d) {
+       return std::vector<std::string>{"icon", Gxe(d, "a.gxe", {.tag = 109}), "--frame", "0", "--output", d / "f.bmp"};
+     }, 1, {"a.gxe: is not a GXE file"}},
+    {"IconOntoTheGxeFile", [](const TempDir& d) {
+       const std::string a = Gxe(d, "a.gxe");
+       return std::vector<std::string>{"icon", a, "--frame", "0", "--output", a};
+     }, 1, {"a.gxe: is the GXE file itself"}},
+    {"IconOntoALinkToTheGxeFile", [](const TempDir& d) {
+       const std::string a = Gxe(d, "a.gxe");
+       fs::create_symlink("a.gxe", d / "a.bmp");
+       return std::vector<std::string>{"icon", a, "--frame", "0", "--output", d / "a.bmp"};
+     }, 1, {"a.bmp: is the GXE file itself"}},
+    {"IconIntoAMissingFolder", [](const TempDir& d) {
+       return std::vector<std::string>{"icon", Gxe(d, "a.gxe"), "--frame", "0", "--output", d / "none/f.bmp"};
+     }, 1, {"f.bmp: cannot be created: its folder does not exist"}},
+    {"IconAllIntoAFile", [](const TempDir& d) {
+       const std::string a = Gxe(d, "a.gxe");
+       return std::vector<std::string>{"icon", a, "--all", "--output", a};
+     }, 1, {"a.gxe: is not a folder"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Refusal, testing::ValuesIn(kCases),

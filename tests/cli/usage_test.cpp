@@ -28,10 +28,11 @@ TEST_P(Help, GoesToStandardOutputWithStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Help,
-    testing::Values(HelpCase{"Program", {"--help"}, {"info", "set", "copy", "Exit status"}},
+    testing::Values(HelpCase{"Program", {"--help"}, {"info", "set", "copy", "icon", "Exit status"}},
                     HelpCase{"Info", {"info", "--help"}, {"--json", "FILE"}},
                     HelpCase{"Set", {"set", "--help"}, {"FILE", "--id", "--title", "--company"}},
                     HelpCase{"Copy", {"copy", "--help"}, {"SOURCE", "TARGET", "--force", "--company"}},
+                    HelpCase{"Icon", {"icon", "--help"}, {"FILE", "--frame", "--all", "--output"}},
                     HelpCase{"Version", {"--version"}, {VARNICK_VERSION}}),
     [](const testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
 
@@ -56,7 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"InfoWithoutFiles", {"info"}}, UsageCase{"SetWithoutFile", {"set", "--id", "X"}},
                     UsageCase{"SetWithTwoFiles", {"set", "a.gxe", "b.gxe"}},
                     UsageCase{"OptionWithoutItsText", {"set", "a.gxe", "--id"}},
-                    UsageCase{"CopyWithoutTarget", {"copy", "a.gxe"}}),
+                    UsageCase{"CopyWithoutTarget", {"copy", "a.gxe"}},
+                    UsageCase{"IconWithoutFrameOrAll", {"icon", "a.gxe", "--output", "f.bmp"}},
+                    UsageCase{"IconWithFrameAndAll", {"icon", "a.gxe", "--frame", "1", "--all", "--output", "f"}},
+                    UsageCase{"IconWithANegativeFrame", {"icon", "a.gxe", "--frame", "-1", "--output", "f.bmp"}},
+                    UsageCase{"IconWithAFrameBeyond32Bits", {"icon", "a.gxe", "--frame", "4294967296", "--output", "f"}},
+                    UsageCase{"IconWithoutOutput", {"icon", "a.gxe", "--frame", "0"}}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,24 @@
+// The icon command: the window's Save BMP for any frame, or for all of them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "cli/status.h"
+
+namespace cli {
+
+// Writes the bitmap file of one frame to output, or, with no frame given, of
+// every frame into the folder output as frame-000.bmp, frame-001.bmp, ...
+// A frame that the header does not count, or that lies beyond the end of the
+// file, is refused before anything is written.
+ExitStatus RunIcon(const std::string& path, std::optional<std::uint32_t> frame, const std::string& output,
+                   std::ostream& err);
+
+// The name of frame n's file among count frames: at least three digits, and
+// as many as the last frame's number needs, so the names sort in frame order.
+std::string FrameFileName(std::uint32_t n, std::uint32_t count);
+
+}  // namespace cli

@@ -1,0 +1,135 @@
+// varnick-cli icon: each bitmap is the one the window's Save BMP writes for
+// that frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli_test_support.h"
+#include "gxe/fileops.h"
+#include "gxe/header.h"
+#include "icon/bitmap_file.h"
+
+namespace cli_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The bitmap the window's own code writes for frame n of the file at path,
+// written to oraclePath and read back.
+Bytes WindowBitmap(const std::string& path, std::uint32_t n, const std::string& oraclePath) {
+  gxe::GxeHeader image{};
+  EXPECT_EQ(gxe::LoadFile(path, image), gxe::LoadResult::Loaded);
+  EXPECT_EQ(gxe::ReadIconFrame(path, n, image), gxe::FrameReadResult::Read);
+  icon::WriteBitmapFile(oraclePath, icon::BitmapFileForFrame(image.Game_Icon));
+  return ReadBytes(oraclePath);
+}
+
+// The pixel array holds the frame transposed: the byte for the pixel row k
+// from the bottom, column c from the left, is frame byte 32 c + k.
+void ExpectPixelsOfFrame(const Bytes& bitmap, const Bytes& gxe, std::uint32_t n) {
+  ASSERT_EQ(bitmap.size(), 2102u);
+  const std::size_t frame = 132 + 1024 * static_cast<std::size_t>(n);
+  for (std::size_t k = 0; k < 32; ++k) {
+    for (std::size_t c = 0; c < 32; ++c) {
+      ASSERT_EQ(bitmap[1078 + 32 * k + c], gxe[frame + 32 * c + k]) << "row " << k << " column " << c;
+    }
+  }
+}
+
+struct FrameCase {
+  const char* name;
+  GxeFixture fixture;
+  std::uint32_t frame;
+  bool outputExists;  // a longer file is already at the output path
+};
+
+class IconFrame : public testing::TestWithParam<FrameCase> {};
+
+TEST_P(IconFrame, WritesTheWindowsBitmapOfThatFrame) {
+  const FrameCase& c = GetParam();
+  TempDir dir;
+  const Bytes gxe = MakeGxe(c.fixture);
+  WriteBytes(dir / "a.gxe", gxe);
+  WriteBytes(dir / "window.gxe", gxe);
+  if (c.outputExists) WriteBytes(dir / "out.bmp", Bytes(9000, 0x55));
+
+  const RunResult run = RunCli({"icon", dir / "a.gxe", "--frame", std::to_string(c.frame), "--output", dir / "out.bmp"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+
+  const Bytes bitmap = ReadBytes(dir / "out.bmp");
+  EXPECT_EQ(bitmap, WindowBitmap(dir / "window.gxe", c.frame, dir / "window.bmp"));
+  ExpectPixelsOfFrame(bitmap, gxe, c.frame);
+  EXPECT_EQ(ReadBytes(dir / "a.gxe"), gxe);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IconFrame,
+    testing::Values(FrameCase{"FrameZeroWhenNoFrameIsCounted", {.iconSize = 0, .seed = 61}, 0, false},
+                    FrameCase{"FrameZeroOfSeveral", {.iconSize = 3 * 1024, .framesPresent = 3, .seed = 62}, 0, false},
+                    FrameCase{"AMiddleFrame", {.iconSize = 5 * 1024, .framesPresent = 5, .seed = 63}, 2, false},
+                    FrameCase{"TheLastFrameEndingTheFile",
+                              {.iconSize = 4 * 1024 + 1000, .framesPresent = 4, .tailLength = 0, .seed = 64}, 3, false},
+                    FrameCase{"ReplacesALongerFile", {.iconSize = 2 * 1024, .framesPresent = 2, .seed = 65}, 1, true}),
+    [](const testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
+
+struct AllCase {
+  const char* name;
+  GxeFixture fixture;
+  std::uint32_t frames;  // how many bitmaps, worked out by hand
+  std::vector<std::string> names;
+};
+
+class IconAll : public testing::TestWithParam<AllCase> {};
+
+TEST_P(IconAll, WritesEveryFrameIntoTheFolder) {
+  const AllCase& c = GetParam();
+  TempDir dir;
+  const Bytes gxe = MakeGxe(c.fixture);
+  WriteBytes(dir / "a.gxe", gxe);
+  WriteBytes(dir / "window.gxe", gxe);
+  const std::string folder = dir / "icons/nested";
+
+  const RunResult run = RunCli({"icon", dir / "a.gxe", "--all", "--output", folder});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(folder)) written.push_back(entry.path().filename().string());
+  std::sort(written.begin(), written.end());
+  ASSERT_EQ(written, c.names);
+  for (std::uint32_t n = 0; n < c.frames; ++n) {
+    SCOPED_TRACE(n);
+    const Bytes bitmap = ReadBytes(folder + "/" + c.names[n]);
+    EXPECT_EQ(bitmap, WindowBitmap(dir / "window.gxe", n, dir / "window.bmp"));
+    ExpectPixelsOfFrame(bitmap, gxe, n);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IconAll,
+    testing::Values(AllCase{"NoFrameCountedGivesFrameZero", {.iconSize = 0, .seed = 71}, 1, {"frame-000.bmp"}},
+                    AllCase{"FourFrames",
+                            {.iconSize = 4 * 1024, .framesPresent = 4, .tailLength = 5000, .seed = 72},
+                            4,
+                            {"frame-000.bmp", "frame-001.bmp", "frame-002.bmp", "frame-003.bmp"}}),
+    [](const testing::TestParamInfo<AllCase>& info) { return std::string(info.param.name); });
+
+TEST(IconAllNames, GrowPastThreeDigitsSoTheySortInFrameOrder) {
+  TempDir dir;
+  WriteBytes(dir / "a.gxe", MakeGxe({.iconSize = 1001 * 1024, .framesPresent = 1001, .tailLength = 0, .seed = 81}));
+  const RunResult run = RunCli({"icon", dir / "a.gxe", "--all", "--output", dir / "out"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  std::vector<std::string> written;
+  for (const auto& entry : fs::directory_iterator(dir / "out")) written.push_back(entry.path().filename().string());
+  ASSERT_EQ(written.size(), 1001u);
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written.front(), "frame-0000.bmp");
+  EXPECT_EQ(written[999], "frame-0999.bmp");
+  EXPECT_EQ(written.back(), "frame-1000.bmp");
+}
+
+}  // namespace
+}  // namespace cli_test
