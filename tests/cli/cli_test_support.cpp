@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -125,6 +128,11 @@ RunResult RunCli(const std::vector<std::string>& arguments) {
   const Bytes err = ReadBytes(errPath);
   result.out.assign(out.begin(), out.end());
   result.err.assign(err.begin(), err.end());
+  // In the sanitized build the program is sanitized too. Its reports end the
+  // process with status 1, which a refusal also gives, so look for them.
+  for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", ": runtime error: "}) {
+    if (result.err.find(report) != std::string::npos) ADD_FAILURE() << "varnick-cli: " << result.err;
+  }
   return result;
 }
 

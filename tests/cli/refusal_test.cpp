@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli_test_support.h"
+#include "platform/files.h"
 
 namespace cli_test {
 namespace {
@@ -174,6 +175,48 @@ const RefusalCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Refusal, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// A file that another program holds open (here: this test, through the same
+// exclusive open the tool uses) can be neither read nor replaced.
+struct HeldCase {
+  const char* name;
+  std::vector<std::string> args;  // "{a}" and "{b}" stand for the two files
+  const char* held;               // "a" or "b"
+  std::string message;
+};
+
+class HeldOpen : public testing::TestWithParam<HeldCase> {};
+
+TEST_P(HeldOpen, IsRefusedAndLeftAsItWas) {
+  const HeldCase& c = GetParam();
+  TempDir dir;
+  Gxe(dir, "a", {.seed = 91});
+  Gxe(dir, "b", {.seed = 92});
+  std::vector<std::string> args;
+  for (const std::string& arg : c.args) args.push_back(arg == "{a}" ? dir / "a" : arg == "{b}" ? dir / "b" : arg);
+  const auto before = Snapshot(dir.path());
+
+  platform::ScopedFile hold(platform::OpenRead(dir / c.held));
+  ASSERT_TRUE(hold.valid());
+  const RunResult run = RunCli(args);
+  hold.close();
+
+  EXPECT_EQ(run.exitStatus, 1) << run.err;
+  EXPECT_NE(run.err.find(dir / c.held + ": " + c.message), std::string::npos) << run.err;
+  EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeldOpen,
+    testing::Values(HeldCase{"Info", {"info", "{a}"}, "a", "cannot be opened: another program holds it open"},
+                    HeldCase{"Set", {"set", "{a}", "--id", "X"}, "a", "cannot be opened: another program holds it open"},
+                    HeldCase{"CopySource", {"copy", "{a}", "{b}", "--force"}, "a",
+                             "cannot be opened: another program holds it open"},
+                    HeldCase{"CopyTarget", {"copy", "{a}", "{b}", "--force", "--title", "T"}, "b",
+                             "cannot be replaced: another program holds it open"},
+                    HeldCase{"Icon", {"icon", "{a}", "--all", "--output", "{b}"}, "a",
+                             "cannot be opened: another program holds it open"}),
+    [](const testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cli_test
