@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Times varnick-cli against the system's own tools on the same files:
+#   copy: varnick-cli copy against cp, on a 256 MiB GXE file;
+#   info: varnick-cli info (plain and --json) over 10,000 small GXE files,
+#         against head reading the same 1156 header bytes of each.
+# Each figure is the best of several runs with warm caches. The fixtures are
+# built in a temporary folder that is removed at the end.
+#
+# Usage: bench/cli_bench.sh [path/to/varnick-cli]   (default: build/varnick-cli)
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+cli="${1:-$here/../build/varnick-cli}"
+if [ ! -x "$cli" ]; then
+  echo "varnick-cli not found at $cli; build it first (cmake --build build --target varnick-cli)" >&2
+  exit 2
+fi
+runs="${VARNICK_BENCH_RUNS:-5}"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/varnick-cli-bench-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+
+now() { echo "${EPOCHREALTIME/,/.}"; }
+
+# best_of CLEANUP COMMAND...: the shortest wall time of $runs runs, in seconds;
+# CLEANUP runs before each run, untimed.
+best_of() {
+  local cleanup="$1"
+  shift
+  local best="" start end took
+  for ((i = 0; i < runs; i++)); do
+    eval "$cleanup"
+    start="$(now)"
+    "$@" >/dev/null
+    end="$(now)"
+    took="$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')"
+    if [ -z "$best" ] || awk -v t="$took" -v b="$best" 'BEGIN { exit !(t < b) }'; then best="$took"; fi
+  done
+  echo "$best"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+ms() { awk -v t="$1" 'BEGIN { printf "%9.1f ms", t * 1000 }'; }
+
+# A GXE header: tag 108, texts, icon size for 4 frames; random bytes after.
+gxe_header() {
+  printf 'l\0\0\0BENCH001'
+  printf 'Benchmark Title'
+  head -c 49 /dev/zero
+  printf 'Benchmark Co'
+  head -c 20 /dev/zero
+  head -c 20 /dev/zero
+  printf '\0\020\0\0'
+}
+
+echo "varnick-cli benchmark ($("$cli" --version)), best of $runs runs"
+echo
+
+# --- copy: one 256 MiB file -------------------------------------------------
+big="$work/big.gxe"
+{ gxe_header; head -c $((256 * 1024 * 1024 - 132)) /dev/urandom; } >"$big"
+cat "$big" >/dev/null  # warm the cache
+
+t_cli_copy="$(best_of "rm -f '$work/copy.gxe'" "$cli" copy "$big" "$work/copy.gxe" --title "Copied")"
+cmp -s <(tail -c +109 "$big") <(tail -c +109 "$work/copy.gxe") || { echo "copy differs from its source" >&2; exit 1; }
+t_cp="$(best_of "rm -f '$work/copy.gxe'" cp "$big" "$work/copy.gxe")"
+rm -f "$work/copy.gxe" "$big"
+
+echo "copy of a 256 MiB file"
+echo "  varnick-cli copy  $(ms "$t_cli_copy")"
+echo "  cp                $(ms "$t_cp")"
+echo "  ratio             $(ratio "$t_cli_copy" "$t_cp") x cp"
+echo
+
+# --- info: 10,000 small files -----------------------------------------------
+count=10000
+size=1200  # header, frame 0 and a short tail
+mkdir "$work/many"
+{ gxe_header; head -c $((1156 - 132)) /dev/urandom; head -c $((size - 1156)) /dev/zero; } >"$work/one"
+# Double the template until it covers all files, then cut it into files in
+# one process: far quicker than a process per file.
+cp "$work/one" "$work/stream"
+while [ "$(stat -c %s "$work/stream")" -lt $((count * size)) ]; do
+  cat "$work/stream" "$work/stream" >"$work/stream2" && mv "$work/stream2" "$work/stream"
+done
+head -c $((count * size)) "$work/stream" | (cd "$work/many" && split -b "$size" -a 5 -d --additional-suffix=.gxe - game-)
+rm -f "$work/one" "$work/stream"
+files=("$work"/many/*.gxe)
+[ "${#files[@]}" -eq "$count" ] || { echo "expected $count files, made ${#files[@]}" >&2; exit 1; }
+"$cli" info "${files[@]}" >/dev/null || { echo "info failed on the fixtures" >&2; exit 1; }
+
+t_info="$(best_of ":" "$cli" info "${files[@]}")"
+t_json="$(best_of ":" "$cli" info --json "${files[@]}")"
+t_head="$(best_of ":" head -q -c 1156 "${files[@]}")"
+
+echo "info over $count files of $size bytes"
+echo "  varnick-cli info         $(ms "$t_info")  ($(awk -v t="$t_info" -v n=$count 'BEGIN { printf "%.1f", t * 1e6 / n }') us a file)"
+echo "  varnick-cli info --json  $(ms "$t_json")"
+echo "  head -c 1156             $(ms "$t_head")"
+echo "  ratio info / head        $(ratio "$t_info" "$t_head") x"
+echo "  ratio info --json / head $(ratio "$t_json" "$t_head") x"
