@@ -69,6 +69,14 @@ class TComponent : public TObject {
 
   // The components this one owns, in creation order; they are destroyed with it.
   const std::vector<TComponent*>& Components() const { return components_; }
+  // The owned component of that name, or null.
+  TComponent* FindComponent(const AnsiString& name) const;
+
+ protected:
+  // Destroys the owned components, the newest first. Classes whose own
+  // teardown would pull resources from under their components (a form
+  // deleting its window with all the child widgets in it) call this first.
+  void DestroyComponents();
 
  private:
   AnsiString name_;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
@@ -56,9 +57,16 @@ class TControl : public TComponent {
   void SetProperty(const std::string& name, const PropValue& value) override;
 
  protected:
+  // Takes the widget; it lives as long as the control or its parent widget.
   void SetWidget(QWidget* widget);
+  // Whether the widget is shown while it has no parent control (a form's
+  // window); other controls appear only once placed on a parent.
+  virtual bool IsTopLevel() const { return false; }
 
  private:
+  friend class TWinControl;
+  void ApplyVisible();
+
   TWinControl* parent_ = nullptr;
   QWidget* widget_ = nullptr;
   bool enabled_ = true;
@@ -69,15 +77,38 @@ class TControl : public TComponent {
 class TWinControl : public TControl {
  public:
   using TControl::TControl;
+  ~TWinControl() override;
+  // The position among the parent's controls in the Tab key's chain.
   int TabOrder() const { return tabOrder_; }
   void SetTabOrder(int order);
+  // Whether Tab stops here; a control that is no tab stop still takes the
+  // focus from a click.
   bool TabStop() const { return tabStop_; }
   void SetTabStop(bool tabStop);
   void SetProperty(const std::string& name, const PropValue& value) override;
 
+  // The controls placed on this one, in the order they were placed.
+  const std::vector<TControl*>& Controls() const { return controls_; }
+  // The widget that the children's widgets go into (a form's client area).
+  virtual QWidget* ClientArea() const { return Widget(); }
+  // Whether the control can take the focus at all; frames cannot.
+  bool Focusable() const { return focusable_; }
+
+ protected:
+  void SetFocusable(bool focusable);
+  // Gives the widget the focus policy that TabStop and Focusable ask for;
+  // controls call it once their widget is set.
+  void ApplyFocusPolicy();
+  // Tells the form that the chain of the Tab key has to be rebuilt.
+  void TabChainChanged();
+
  private:
+  friend class TControl;
+
   int tabOrder_ = -1;
   bool tabStop_ = true;
+  bool focusable_ = true;
+  std::vector<TControl*> controls_;
 };
 
 // A frame with a caption on its top edge. The editor uses the caption as its
@@ -91,10 +122,21 @@ class TGroupBox : public TWinControl {
 class TLabel : public TControl {
  public:
   explicit TLabel(TComponent* owner);
+  ~TLabel() override;
   void SetCaption(const AnsiString& caption) override;
   // The control that the label names (for screen readers and the access key).
+  TWinControl* FocusControl() const { return focusControl_; }
   void SetFocusControl(TWinControl* control);
+  // While on, the label's size follows its caption and font.
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool autoSize);
   void SetProperty(const std::string& name, const PropValue& value) override;
+
+ private:
+  void ShowCaption();
+  void AdjustSize();
+  TWinControl* focusControl_ = nullptr;
+  bool autoSize_ = true;
 };
 
 class TEdit : public TWinControl {
@@ -145,17 +187,37 @@ class TTrackBar : public TWinControl {
   void SetMin(int value);
   void SetMax(int value);
   void SetPosition(int value);
+  // How far an arrow key moves the slider, and how far Page Up, Page Down
+  // and a click beside the thumb move it.
   int LineSize() const { return lineSize_; }
+  void SetLineSize(int size);
   int PageSize() const { return pageSize_; }
+  void SetPageSize(int size);
+  // The distance between two tick marks.
+  int Frequency() const { return frequency_; }
+  void SetFrequency(int frequency);
   void SetProperty(const std::string& name, const PropValue& value) override;
   void SetEvent(const std::string& name, TNotifyEvent handler) override;
 
  private:
+  enum class Ticks { BottomRight, TopLeft, Both };
+  enum class TickStyle { Auto, Manual, None };
+  // Changes Min, Max and Position in one go, clamping Position; raises
+  // OnChange when Position ends up different.
+  void SetRange(int min, int max, int position);
+  void MirrorRange();
+  void MirrorTicks();
+  void UserScrolled();
+
   int min_ = 0;
   int max_ = 10;
   int position_ = 0;
   int lineSize_ = 1;
   int pageSize_ = 2;
+  int frequency_ = 1;
+  bool vertical_ = false;
+  Ticks ticks_ = Ticks::BottomRight;
+  TickStyle tickStyle_ = TickStyle::Auto;
 };
 
 // Shows a picture at its natural size, one screen pixel per picture pixel.

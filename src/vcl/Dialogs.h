@@ -34,6 +34,8 @@ class TOpenDialog : public TComponent {
   AnsiString DefaultExt;
   AnsiString FileName;
   unsigned Options = 0;
+  // The dialog's caption; empty for the system's own.
+  AnsiString Title;
 
   void SetProperty(const std::string& name, const PropValue& value) override;
 };

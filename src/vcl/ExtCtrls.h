@@ -19,11 +19,25 @@ class TTimer : public TComponent {
   // timers available") and stays off.
   void SetEnabled(bool enabled);
   unsigned Interval() const { return interval_; }
+  // A new interval while the timer runs starts a new period.
   void SetInterval(unsigned milliseconds);
   void SetProperty(const std::string& name, const PropValue& value) override;
+  // Binding OnTimer here starts the system timer when the timer is enabled:
+  // like the platform's, a timer takes a system timer only while it is
+  // enabled, has a non-zero interval and has a handler to call.
   void SetEvent(const std::string& name, TNotifyEvent handler) override;
 
+  // Whether a system timer is counting now.
+  bool Running() const;
+  // Delivers one tick as the system timer would (OnTimer, inside the failure
+  // guard); nothing while no system timer runs. Lets tests step an animation
+  // without waiting for the clock.
+  void Tick();
+
  private:
+  bool ShouldRun() const;
+  // Stops the system timer and, when ShouldRun(), starts a new period.
+  void Restart();
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool enabled_ = true;

@@ -2,6 +2,8 @@
 // object that runs them.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -73,11 +75,24 @@ class TForm : public TWinControl {
 
   int ClientWidth() const;
   int ClientHeight() const;
+  void SetClientWidth(int width);
+  void SetClientHeight(int height);
   TMainMenu* Menu() const { return menu_; }
+  // Installs the menu's bar above the client area (null removes it).
+  void SetMenu(TMainMenu* menu);
+  // Shows the window and brings it to the front. A form placed at the
+  // screen's centre is centred at its first showing only.
   void Show();
+  // Closes the window; closing the main form ends the application's loop.
   void Close();
 
+  void SetCaption(const AnsiString& caption) override;
   void SetProperty(const std::string& name, const PropValue& value) override;
+  QWidget* ClientArea() const override;
+
+  // Rebuilds the chain of the Tab key from the TabOrder of the controls:
+  // siblings in TabOrder, a frame's controls at the frame's own place.
+  void UpdateTabOrder();
 
  protected:
   // Builds the components of the description, applies every setting in the
@@ -87,8 +102,16 @@ class TForm : public TWinControl {
   // that does not exist.
   void InitInheritedComponent(const FormDescription& description, const Publisher& published);
 
+ protected:
+  bool IsTopLevel() const override { return true; }
+
  private:
+  void ApplyClientSize();
+  void ApplyWindowFlags();
+  void CentreOnScreen();
   TMainMenu* menu_ = nullptr;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 // Runs a handler inside the failure guard: a failure ends the handler and is
@@ -121,12 +144,18 @@ class TApplication : public TComponent {
 
   // Shows the main form and runs the message loop until it is closed.
   void Run();
+  // Tells the message loop to end.
+  void Terminate();
+  // Gives every window of the application this icon (a PNG, BMP or ICO file
+  // image); false when the bytes are no image.
+  bool SetIcon(std::span<const std::uint8_t> imageFile);
   // The standard exception box: caption Title(), error icon, OK.
   void ShowException(const Exception& failure);
   // Shows the failure being handled (call inside a catch block).
   void HandleException();
 
  private:
+  friend class TForm;
   void AddForm(TForm* form);
   AnsiString title_;
   TForm* mainForm_ = nullptr;
