@@ -1,0 +1,192 @@
+// The timer: Enabled set to its own value does nothing, switching on starts a
+// new period, switching off stops, a refused timer throws and stays off.
+#include "vcl_test_support.h"
+
+namespace {
+
+using namespace vcl;
+
+class TimerTest : public vcl_testing::VclTest {
+ protected:
+  void SetUp() override {
+    VclTest::SetUp();
+    // Every system timer the component asks for passes here.
+    Hooks().timerAvailable = [this] {
+      ++starts;
+      return available;
+    };
+  }
+
+  int starts = 0;
+  bool available = true;
+  int ticks = 0;
+};
+
+TEST_F(TimerTest, StartsIdleLikeAnyTimerWithoutAHandler) {
+  TTimer timer(nullptr);
+  EXPECT_TRUE(timer.Enabled());
+  EXPECT_EQ(timer.Interval(), 1000u);
+  EXPECT_FALSE(timer.Running());
+  EXPECT_EQ(starts, 0);
+}
+
+struct EnableCase {
+  const char* name;
+  std::vector<bool> settings;  // applied in order to a timer that starts off
+  int starts;                  // system timers asked for
+  bool running;
+};
+
+class TimerEnable : public TimerTest, public ::testing::WithParamInterface<EnableCase> {};
+
+TEST_P(TimerEnable, OnlyAChangeOfEnabledTouchesTheSystemTimer) {
+  const EnableCase& c = GetParam();
+  TTimer timer(nullptr);
+  timer.SetEnabled(false);
+  timer.SetInterval(900);
+  timer.SetEvent("OnTimer", [this](TObject*) { ++ticks; });
+  ASSERT_EQ(starts, 0);
+
+  for (const bool value : c.settings) {
+    timer.SetEnabled(value);
+    EXPECT_EQ(timer.Enabled(), value);
+  }
+  EXPECT_EQ(starts, c.starts);
+  EXPECT_EQ(timer.Running(), c.running);
+  EXPECT_EQ(ticks, 0);  // nothing ticks before a period has passed
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimerEnable,
+    ::testing::Values(EnableCase{"OffToOff", {false}, 0, false}, EnableCase{"On", {true}, 1, true},
+                      // The second "on" is no restart: the running period goes on.
+                      EnableCase{"OnOn", {true, true}, 1, true}, EnableCase{"OnOff", {true, false}, 1, false},
+                      EnableCase{"OnOffOff", {true, false, false}, 1, false},
+                      // Every switch on is a new period.
+                      EnableCase{"OnOffOn", {true, false, true}, 2, true},
+                      EnableCase{"OnOnOffOnOn", {true, true, false, true, true}, 2, true}),
+    [](const ::testing::TestParamInfo<EnableCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TimerTest, TicksRepeatedlyAfterEachPeriodUntilSwitchedOff) {
+  TTimer timer(nullptr);
+  timer.SetEnabled(false);
+  timer.SetInterval(1);
+  timer.OnTimer = [this](TObject*) { ++ticks; };
+  timer.SetEnabled(true);
+  ASSERT_TRUE(timer.Running());
+
+  // A period of 1 ms: the ticks come from the real system timer.
+  EXPECT_TRUE(vcl_testing::WaitFor([this] { return ticks >= 3; }));
+
+  timer.SetEnabled(false);
+  EXPECT_FALSE(timer.Running());
+  const int stopped = ticks;
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(ticks, stopped);
+  timer.Tick();  // no system timer, no tick
+  EXPECT_EQ(ticks, stopped);
+}
+
+TEST_F(TimerTest, SwitchingOnStartsAFullNewPeriod) {
+  TTimer timer(nullptr);
+  timer.SetEnabled(false);
+  timer.SetInterval(60 * 60 * 1000);  // an hour: no tick can come during the test
+  timer.OnTimer = [this](TObject*) { ++ticks; };
+  timer.SetEnabled(true);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ticks, 0);
+  EXPECT_TRUE(timer.Running());
+
+  // Tick stands in for the system timer's message.
+  timer.Tick();
+  timer.Tick();
+  EXPECT_EQ(ticks, 2);
+}
+
+TEST_F(TimerTest, NewIntervalWhileRunningStartsANewPeriod) {
+  TTimer timer(nullptr);
+  timer.SetEnabled(false);
+  timer.OnTimer = [this](TObject*) { ++ticks; };
+  timer.SetEnabled(true);
+  EXPECT_EQ(starts, 1);
+  timer.SetInterval(1000);  // unchanged
+  EXPECT_EQ(starts, 1);
+  timer.SetInterval(900);
+  EXPECT_EQ(starts, 2);
+  EXPECT_TRUE(timer.Running());
+}
+
+TEST_F(TimerTest, RefusedTimerThrowsAndStaysOff) {
+  TTimer timer(nullptr);
+  timer.SetEnabled(false);
+  timer.OnTimer = [this](TObject*) { ++ticks; };
+  available = false;
+
+  try {
+    timer.SetEnabled(true);
+    FAIL() << "no failure";
+  } catch (const EOutOfResources& failure) {
+    EXPECT_EQ(failure.Message(), "Not enough timers available");
+  }
+  EXPECT_FALSE(timer.Enabled());
+  EXPECT_FALSE(timer.Running());
+  timer.Tick();
+  EXPECT_EQ(ticks, 0);
+
+  // Switching it on again asks the system again.
+  available = true;
+  timer.SetEnabled(true);
+  EXPECT_TRUE(timer.Enabled());
+  EXPECT_TRUE(timer.Running());
+  EXPECT_EQ(starts, 2);
+}
+
+TEST_F(TimerTest, RefusalInsideAHandlerReachesTheExceptionBox) {
+  TTimer timer(nullptr);
+  timer.SetEnabled(false);
+  timer.OnTimer = [this](TObject*) { ++ticks; };
+  available = false;
+  auto form = vcl_testing::MakeForm();
+  auto* box = new TCheckBox(form.get());
+  box->SetParent(form.get());
+  bool after = false;
+  box->OnClick = [&](TObject*) {
+    timer.SetEnabled(true);
+    after = true;  // never reached: the failure ends the handler
+  };
+  box->SetChecked(true);
+
+  EXPECT_FALSE(after);
+  EXPECT_TRUE(box->Checked());
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Not enough timers available.");
+  EXPECT_EQ(boxes[0].caption, "Varnick");
+  EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONERROR);
+}
+
+TEST_F(TimerTest, HandlerBoundWhileEnabledStartsTheTimerOnce) {
+  TTimer timer(nullptr);
+  EXPECT_FALSE(timer.Running());
+  timer.SetEvent("OnTimer", [this](TObject*) { ++ticks; });
+  EXPECT_TRUE(timer.Running());
+  EXPECT_EQ(starts, 1);
+  timer.SetEvent("OnTimer", [this](TObject*) { ticks += 10; });
+  EXPECT_EQ(starts, 1);  // the period goes on
+  timer.Tick();
+  EXPECT_EQ(ticks, 10);
+}
+
+TEST_F(TimerTest, DescriptionSettings) {
+  TTimer timer(nullptr);
+  timer.SetProperty("Enabled", false);
+  timer.SetProperty("Interval", 900);
+  EXPECT_FALSE(timer.Enabled());
+  EXPECT_EQ(timer.Interval(), 900u);
+  EXPECT_THROW(timer.SetProperty("Interval", -1), Exception);
+  EXPECT_THROW(timer.SetProperty("Enabled", 1), Exception);
+  EXPECT_THROW(timer.SetProperty("Tag", 1), Exception);
+  EXPECT_THROW(timer.SetEvent("OnClick", [](TObject*) {}), Exception);
+}
+
+}  // namespace
