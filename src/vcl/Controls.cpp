@@ -12,7 +12,9 @@
 #include <QShortcutEvent>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QStylePainter>
 
 #include <algorithm>
 #include <cstring>
@@ -80,6 +82,29 @@ class GroupBoxWidget : public QGroupBox {
   QString caption_;
 };
 
+// Draws the button's parts as Qt does, with the caption's font fitted to the
+// room the style leaves for it.
+void PaintFitted(QWidget* widget, QStyleOptionButton& option, QStyle::SubElement contents,
+                 QStyle::ControlElement element, int margin) {
+  QStylePainter painter(widget);
+  const QRect room = widget->style()->subElementRect(contents, &option, widget);
+  const QFont fitted = FittedFont(widget->font(), option.text, room.width() - margin);
+  if (fitted != widget->font()) {
+    painter.setFont(fitted);
+    option.fontMetrics = QFontMetrics(fitted);
+  }
+  painter.drawControl(element, option);
+}
+
+class CheckBoxWidget : public QCheckBox {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    PaintFitted(this, option, QStyle::SE_CheckBoxContents, QStyle::CE_CheckBox, 1);
+  }
+};
+
 class LabelWidget : public QLabel {
  public:
   std::function<void()> fontChanged;
@@ -117,6 +142,12 @@ class ButtonWidget : public QPushButton {
       return;
     }
     QPushButton::keyPressEvent(event);
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    PaintFitted(this, option, QStyle::SE_PushButtonContents, QStyle::CE_PushButton, 4);
   }
 };
 
@@ -455,7 +486,7 @@ void TButton::SetEvent(const std::string& name, TNotifyEvent handler) {
 // TCheckBox
 
 TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
-  auto* box = new QCheckBox;
+  auto* box = new CheckBoxWidget;
   // Only what the user does reaches this: the setter blocks the signal.
   QObject::connect(box, &QAbstractButton::toggled, box, [this](bool checked) {
     checked_ = checked;

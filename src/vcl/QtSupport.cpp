@@ -1,6 +1,8 @@
 #include "vcl/QtSupport.h"
 
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QPalette>
 #include <QStringDecoder>
 #include <QWidget>
@@ -265,6 +267,14 @@ bool ApplyFontProperty(QWidget* widget, const std::string& name, const PropValue
   }
   widget->setFont(font);
   return true;
+}
+
+QFont FittedFont(QFont font, const QString& text, int width) {
+  const QString shown = StripAccessKey(text);
+  int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+  const int smallest = std::max(6, pixels * 2 / 3);
+  while (QFontMetrics(font).horizontalAdvance(shown) > width && pixels > smallest) font.setPixelSize(--pixels);
+  return font;
 }
 
 }  // namespace vcl::detail

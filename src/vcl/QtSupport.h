@@ -49,6 +49,11 @@ const std::vector<std::string>& SetValue(const std::string& name, const PropValu
 void InstallFontSubstitutes();
 // The pixel size that stands in for a character height of `height` pixels.
 int PixelSizeForCharacterHeight(int height);
+// The font in which `text` (access-key marks aside) fits into `width`
+// pixels: `font` itself, or one smaller by whole pixels, down to two thirds
+// of its size. The layout's fixed boxes were measured with a narrower font
+// than Linux has; a caption is better a little smaller than cut off.
+QFont FittedFont(QFont font, const QString& text, int width);
 // Applies one "Font.*" property to the widget's font. Returns false when
 // `name` is not a font property.
 bool ApplyFontProperty(QWidget* widget, const std::string& name, const PropValue& value);
