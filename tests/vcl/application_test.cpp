@@ -1,0 +1,149 @@
+// The application object: title, forms, the loop, the icon and Halt.
+#include <QBuffer>
+#include <QIcon>
+#include <QImage>
+#include <QScreen>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+
+#include "vcl_test_support.h"
+
+namespace {
+
+using namespace vcl;
+
+class ApplicationTest : public vcl_testing::VclTest {};
+
+TEST_F(ApplicationTest, TitleNamesTheProgramButLeavesWindowTitlesAlone) {
+  ASSERT_EQ(Application->Title(), "Varnick");
+  EXPECT_EQ(QCoreApplication::applicationName(), "Varnick");
+  auto form = vcl_testing::MakeForm();
+  form->SetCaption("Varnick V1.3");
+  EXPECT_EQ(form->Widget()->windowTitle(), "Varnick V1.3");
+  EXPECT_TRUE(QGuiApplication::applicationDisplayName() == "Varnick" ||
+              QGuiApplication::applicationDisplayName().isEmpty());
+}
+
+TEST_F(ApplicationTest, FirstFormCreatedIsTheMainFormAndOwnedByTheApplication) {
+  ASSERT_EQ(Application->MainForm(), nullptr);
+  TForm* first = nullptr;
+  TForm* second = nullptr;
+  Application->CreateForm(first);
+  Application->CreateForm(second);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Application->MainForm(), first);
+  EXPECT_EQ(first->Owner(), Application);
+  EXPECT_EQ(second->Owner(), Application);
+  delete second;
+  delete first;
+  EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+TEST_F(ApplicationTest, RunShowsTheMainFormCentredAndEndsWhenItCloses) {
+  TForm* form = nullptr;
+  Application->CreateForm(form);
+  form->SetProperty("Position", PropValue::Ident("poScreenCenter"));
+  form->SetProperty("BorderStyle", PropValue::Ident("bsSingle"));
+  form->SetClientWidth(523);
+  form->SetClientHeight(200);
+  bool shown = false;
+  QRect frame, screen;
+  // A zero timer fires once the loop runs; closing the window is what a
+  // click on its close button does.
+  QTimer::singleShot(0, [&] {
+    shown = form->Widget()->isVisible();
+    frame = form->Widget()->frameGeometry();
+    screen = form->Widget()->screen()->geometry();
+    form->Close();
+  });
+  Application->Run();
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(form->Widget()->isVisible());
+  EXPECT_EQ(frame.left(), screen.left() + std::max(0, (screen.width() - frame.width()) / 2));
+  EXPECT_EQ(frame.top(), screen.top() + std::max(0, (screen.height() - frame.height()) / 2));
+  delete form;
+}
+
+TEST_F(ApplicationTest, ClosingAnotherWindowDoesNotEndTheLoop) {
+  TForm* main = nullptr;
+  TForm* other = nullptr;
+  Application->CreateForm(main);
+  Application->CreateForm(other);
+  other->Show();
+  bool stillRunning = false;
+  QTimer::singleShot(0, [&] {
+    other->Close();
+    QTimer::singleShot(0, [&] {
+      stillRunning = true;
+      main->Close();
+    });
+  });
+  Application->Run();
+  EXPECT_TRUE(stillRunning);
+  delete other;
+  delete main;
+}
+
+QByteArray ImageFile(const char* format) {
+  QImage image(32, 32, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+class Icons : public ApplicationTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Icons, ImageFileBecomesTheWindowIcon) {
+  QApplication::setWindowIcon(QIcon());
+  const QByteArray file = ImageFile(GetParam());
+  ASSERT_FALSE(file.isEmpty());
+  EXPECT_TRUE(Application->SetIcon(
+      std::span(reinterpret_cast<const std::uint8_t*>(file.constData()), static_cast<std::size_t>(file.size()))));
+  const QIcon icon = QApplication::windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.pixmap(32, 32).toImage().pixel(5, 5) & 0xFFFFFF, 0xFF0000u);
+  auto form = vcl_testing::MakeForm();
+  EXPECT_FALSE(form->Widget()->windowIcon().isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Icons, ::testing::Values("PNG", "BMP", "ICO"));
+
+TEST_F(ApplicationTest, BytesThatAreNoImageAreRefused) {
+  const std::uint8_t junk[] = {1, 2, 3, 4, 5};
+  EXPECT_FALSE(Application->SetIcon(junk));
+}
+
+class HaltDeathTest : public ApplicationTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    ApplicationTest::SetUp();
+    // The child runs this test alone in a new process, as Qt runs threads.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+  }
+};
+
+TEST_P(HaltDeathTest, EndsTheProcessAtOnceWithTheStatus) {
+  const int status = GetParam();
+  EXPECT_EXIT(
+      {
+        TForm* form = nullptr;
+        Application->CreateForm(form);
+        auto* button = new TButton(form);
+        button->SetParent(form);
+        button->OnClick = [status](TObject*) {
+          Halt(status);
+        };
+        form->Show();
+        button->Click();
+        std::fprintf(stderr, "still running\n");
+      },
+      ::testing::ExitedWithCode(status), ::testing::Not(::testing::HasSubstr("still running")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, HaltDeathTest, ::testing::Values(0, 3));
+
+}  // namespace

@@ -1,0 +1,540 @@
+// The edit box, the label, the frame with the status line and the picture
+// control: what they show and what they hand back.
+#include <QApplication>
+#include <QClipboard>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+#include <array>
+
+#include "vcl/QtSupport.h"
+#include "vcl_test_support.h"
+
+namespace {
+
+using namespace vcl;
+using vcl_testing::MakeForm;
+using vcl_testing::ShowActive;
+
+class Controls : public vcl_testing::VclTest {};
+
+// --- TEdit
+
+struct EditForm {
+  std::unique_ptr<TForm> form = MakeForm();
+  TEdit* edit = nullptr;
+  QLineEdit* line = nullptr;
+
+  explicit EditForm(int maxLength) {
+    edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    edit->SetBounds(10, 10, 200, 21);
+    edit->SetMaxLength(maxLength);
+    line = static_cast<QLineEdit*>(edit->Widget());
+  }
+};
+
+struct TypeCase {
+  const char* name;
+  int maxLength;
+  const char* before;
+  const char* typed;
+  const char* after;
+};
+
+class EditTyping : public Controls, public ::testing::WithParamInterface<TypeCase> {};
+
+TEST_P(EditTyping, RefusesCharactersBeyondMaxLength) {
+  const TypeCase& c = GetParam();
+  EditForm f(c.maxLength);
+  f.edit->SetText(c.before);
+  ShowActive(*f.form);
+  f.line->setFocus();
+  f.line->end(false);
+  QTest::keyClicks(f.line, QString::fromLatin1(c.typed));
+  EXPECT_EQ(f.edit->Text(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditTyping,
+    ::testing::Values(TypeCase{"NinthOfEight", 8, "", "ABCDEFGHI", "ABCDEFGH"},
+                      TypeCase{"FullStaysFull", 8, "ABCDEFGH", "Z", "ABCDEFGH"},
+                      TypeCase{"FillsUp", 8, "ABCDEF", "XYZ", "ABCDEFXY"},
+                      TypeCase{"CompanyName", 32, "", "0123456789012345678901234567890123456789",
+                               "01234567890123456789012345678901"},
+                      TypeCase{"NoLimit", 0, "", "0123456789", "0123456789"}),
+    [](const ::testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.name); });
+
+struct PasteCase {
+  const char* name;
+  const char* before;
+  const char* pasted;
+  const char* after;
+};
+
+class EditPaste : public Controls, public ::testing::WithParamInterface<PasteCase> {};
+
+TEST_P(EditPaste, PastedTextIsCutAtMaxLength) {
+  const PasteCase& c = GetParam();
+  const QString pasted = QString::fromLatin1(c.pasted);
+
+  // Ctrl+V from the clipboard, as the user pastes.
+  {
+    EditForm f(8);
+    f.edit->SetText(c.before);
+    ShowActive(*f.form);
+    f.line->setFocus();
+    f.line->end(false);
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(f.line, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f.edit->Text(), c.after) << "Ctrl+V";
+  }
+  // Text inserted at the cursor, as a drop or an input method does.
+  {
+    EditForm f(8);
+    f.edit->SetText(c.before);
+    f.line->end(false);
+    f.line->insert(pasted);
+    EXPECT_EQ(f.edit->Text(), c.after) << "insert";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditPaste,
+                         ::testing::Values(PasteCase{"NineIntoEmpty", "", "123456789", "12345678"},
+                                           PasteCase{"ThreeIntoSix", "ABCDEF", "XYZ", "ABCDEFXY"},
+                                           PasteCase{"IntoFull", "ABCDEFGH", "X", "ABCDEFGH"},
+                                           PasteCase{"Fits", "AB", "XYZ", "ABXYZ"}),
+                         [](const ::testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Controls, EditKeepsEveryByteOfTheCodePage) {
+  EditForm f(0);
+  std::string all;
+  for (int b = 1; b <= 255; ++b) all.push_back(static_cast<char>(b));
+  f.edit->SetText(all);
+  EXPECT_EQ(f.line->text().size(), 255);
+  EXPECT_EQ(f.edit->Text(), all);
+}
+
+struct CodePoint {
+  unsigned char byte;
+  char16_t character;
+};
+
+class EditCodePage : public Controls, public ::testing::WithParamInterface<CodePoint> {};
+
+TEST_P(EditCodePage, ByteShowsAsItsCharacterAndComesBack) {
+  const CodePoint c = GetParam();
+  EditForm f(8);
+  f.edit->SetText(std::string(1, static_cast<char>(c.byte)));
+  ASSERT_EQ(f.line->text().size(), 1);
+  EXPECT_EQ(f.line->text().at(0).unicode(), c.character);
+  // The same character typed or set by the user gives the byte back.
+  f.line->setText(QString(QChar(c.character)));
+  EXPECT_EQ(f.edit->Text(), std::string(1, static_cast<char>(c.byte)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, EditCodePage,
+                         ::testing::Values(CodePoint{0x41, u'A'}, CodePoint{0x80, u'\u20AC'},
+                                           CodePoint{0x81, u'\u0081'}, CodePoint{0x8A, u'\u0160'},
+                                           CodePoint{0x8D, u'\u008D'}, CodePoint{0x8F, u'\u008F'},
+                                           CodePoint{0x90, u'\u0090'}, CodePoint{0x9D, u'\u009D'},
+                                           CodePoint{0x9F, u'\u0178'}, CodePoint{0xA0, u'\u00A0'},
+                                           CodePoint{0xE9, u'\u00E9'}, CodePoint{0xFF, u'\u00FF'}));
+
+struct ForeignCase {
+  const char* name;
+  QString text;
+  std::string bytes;
+};
+
+class EditForeign : public Controls, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(EditForeign, CharactersTheCodePageLacksReadAsQuestionMarks) {
+  const ForeignCase& c = GetParam();
+  EditForm f(0);
+  f.line->setText(c.text);
+  EXPECT_EQ(f.edit->Text(), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditForeign,
+    ::testing::Values(ForeignCase{"Greek", QString::fromUtf8("\xCE\xA9"), "?"},
+                      ForeignCase{"Mixed", QString::fromUtf8("a\xE2\x82\xAC\xCE\xA9" "b"), "a\x80?b"},
+                      // A character beyond 16 bits is one character, one '?'.
+                      ForeignCase{"SurrogatePair", QString::fromUtf8("x\xF0\x9F\x98\x80y"), "x?y"},
+                      ForeignCase{"LoneHighSurrogate", QString(QChar(0xD83D)) + u'z', "?z"},
+                      ForeignCase{"LoneLowSurrogate", u'z' + QString(QChar(0xDE00)), "z?"},
+                      ForeignCase{"NullCharacter", QString(QChar(0)) + u'q', "?q"}),
+    [](const ::testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Controls, EditTypedEuroSignIsByte80) {
+  EditForm f(8);
+  ShowActive(*f.form);
+  f.line->setFocus();
+  // Keys whose text is no ASCII, as a keyboard layout delivers them.
+  QTest::sendKeyEvent(QTest::Click, f.line, Qt::Key_unknown, QString::fromUtf8("\xE2\x82\xAC"), Qt::NoModifier);
+  QTest::sendKeyEvent(QTest::Click, f.line, Qt::Key_Eacute, QString::fromUtf8("\xC3\xA9"), Qt::NoModifier);
+  EXPECT_EQ(f.edit->Text(), "\x80\xE9");
+}
+
+TEST_F(Controls, EditDescriptionSettings) {
+  EditForm f(0);
+  f.edit->SetProperty("MaxLength", 64);
+  f.edit->SetProperty("Text", "Game");
+  f.edit->SetProperty("TabOrder", 1);
+  EXPECT_EQ(f.edit->MaxLength(), 64);
+  EXPECT_EQ(f.line->maxLength(), 64);
+  EXPECT_EQ(f.edit->Text(), "Game");
+  EXPECT_EQ(f.edit->TabOrder(), 1);
+  EXPECT_THROW(f.edit->SetProperty("MaxLength", "8"), Exception);
+  EXPECT_THROW(f.edit->SetProperty("MaxLenght", 8), Exception);
+}
+
+// --- TLabel
+
+TEST_F(Controls, LabelSizeFollowsItsCaptionAndFont) {
+  auto form = MakeForm();
+  auto* label = new TLabel(form.get());
+  label->SetParent(form.get());
+  label->SetProperty("Left", 16);
+  label->SetProperty("Top", 96);
+  label->SetProperty("Width", 31);
+  label->SetProperty("Height", 16);
+  label->SetProperty("Caption", " Icon:");
+  label->SetProperty("Font.Height", -13);
+  label->SetProperty("Font.Name", "MS Sans Serif");
+
+  auto* qlabel = static_cast<QLabel*>(label->Widget());
+  const QFontMetrics metrics(qlabel->font());
+  EXPECT_EQ(qlabel->text(), " Icon:");  // the leading blank stays
+  EXPECT_EQ(label->Left(), 16);
+  EXPECT_EQ(label->Top(), 96);
+  EXPECT_EQ(label->Width(), metrics.horizontalAdvance(" Icon:"));
+  EXPECT_GT(label->Width(), metrics.horizontalAdvance("Icon:"));
+  EXPECT_EQ(label->Height(), metrics.height());
+
+  label->SetCaption("Company Name:");
+  EXPECT_EQ(label->Width(), metrics.horizontalAdvance("Company Name:"));
+
+  label->SetAutoSize(false);
+  label->SetBounds(16, 96, 31, 16);
+  label->SetCaption("A much longer caption");
+  EXPECT_EQ(label->Width(), 31);
+  EXPECT_EQ(label->Height(), 16);
+}
+
+TEST_F(Controls, LabelNamesItsFocusControl) {
+  auto form = MakeForm();
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBounds(80, 10, 100, 21);
+  auto* label = new TLabel(form.get());
+  label->SetParent(form.get());
+  label->SetBounds(10, 10, 40, 16);
+  label->SetCaption("&Title:");
+  label->SetFocusControl(edit);
+
+  auto* qlabel = static_cast<QLabel*>(label->Widget());
+  EXPECT_EQ(qlabel->buddy(), edit->Widget());
+  EXPECT_EQ(edit->Widget()->accessibleName(), "Title:");
+  EXPECT_EQ(qlabel->focusPolicy(), Qt::NoFocus);
+
+  // The access key of the label puts the focus into the edit.
+  auto* other = new TEdit(form.get());
+  other->SetParent(form.get());
+  other->SetBounds(80, 40, 100, 21);
+  ShowActive(*form);
+  other->Widget()->setFocus();
+  QTest::keyClick(other->Widget(), Qt::Key_T, Qt::AltModifier);
+  EXPECT_TRUE(edit->Widget()->hasFocus());
+
+  label->SetCaption("Name:");
+  EXPECT_EQ(edit->Widget()->accessibleName(), "Name:");
+}
+
+TEST_F(Controls, LabelWithoutFocusControlShowsNoAccessKeyMarks) {
+  auto form = MakeForm();
+  auto* label = new TLabel(form.get());
+  label->SetParent(form.get());
+  label->SetCaption("Fish && &Chips");
+  EXPECT_EQ(static_cast<QLabel*>(label->Widget())->text(), "Fish & Chips");
+}
+
+// --- TGroupBox: the status line
+
+TEST_F(Controls, GroupBoxCaptionIsReadableAndTakesNoFocus) {
+  auto form = MakeForm(523, 200);
+  auto* box = new TGroupBox(form.get());
+  box->SetParent(form.get());
+  box->SetBounds(16, 8, 489, 137);
+  box->SetCaption("Current File (Load): /tmp/R&D/game.gxe");
+
+  auto* group = static_cast<QGroupBox*>(box->Widget());
+  EXPECT_EQ(group->accessibleName(), "Current File (Load): /tmp/R&D/game.gxe");
+  EXPECT_EQ(group->accessibleDescription(), "Current File (Load): /tmp/R&D/game.gxe");
+  EXPECT_TRUE(group->title().isEmpty());  // so no access key is made of the '&'
+  EXPECT_EQ(group->focusPolicy(), Qt::NoFocus);
+  EXPECT_FALSE(box->TabStop());
+}
+
+TEST_F(Controls, GroupBoxCaptionShowsUtf8Paths) {
+  auto form = MakeForm();
+  auto* box = new TGroupBox(form.get());
+  box->SetParent(form.get());
+  box->SetCaption("Current File (Load): /tmp/caf\xC3\xA9.gxe");
+  EXPECT_EQ(box->Widget()->accessibleName(), QString::fromUtf8("Current File (Load): /tmp/caf\xC3\xA9.gxe"));
+  // Bytes that are no UTF-8 are taken from the code page.
+  box->SetCaption("Current File (Load): /tmp/caf\xE9.gxe");
+  EXPECT_EQ(box->Widget()->accessibleName(), QString::fromUtf8("Current File (Load): /tmp/caf\xC3\xA9.gxe"));
+}
+
+// The left-most column of dark (text) pixels in the caption's rows, or -1.
+int FirstTextColumn(const QImage& image, int rows) {
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < rows; ++y)
+      if (qGray(image.pixel(x, y)) < 100) return x;
+  return -1;
+}
+
+TEST_F(Controls, GroupBoxDrawsTheCaptionEightPixelsInAndCutsItAtTheRightEdge) {
+  auto form = MakeForm(523, 200);
+  form->SetProperty("BorderStyle", PropValue::Ident("bsSingle"));
+  auto* box = new TGroupBox(form.get());
+  box->SetParent(form.get());
+  box->SetBounds(16, 8, 489, 137);
+  box->SetCaption("No GXE File Loaded.");
+  ShowActive(*form);
+  const QSize windowSize = form->Widget()->size();
+
+  const int rows = QFontMetrics(box->Widget()->font()).height();
+  const QImage shortText = box->Widget()->grab().toImage();
+  const int first = FirstTextColumn(shortText, rows);
+  EXPECT_GE(first, 8);
+  EXPECT_LE(first, 10);
+
+  std::string longText = "Current File (Load): ";
+  for (int i = 0; i < 40; ++i) longText += "/folder";
+  box->SetCaption(longText);
+  const QImage longImage = box->Widget()->grab().toImage();
+  EXPECT_EQ(longImage.size(), QSize(489, 137));
+  // Text runs up to the frame's right edge, and neither the frame nor the
+  // window grows for it.
+  bool textNearRightEdge = false;
+  for (int x = 489 - 12; x < 489; ++x)
+    for (int y = 0; y < rows; ++y) textNearRightEdge |= qGray(longImage.pixel(x, y)) < 100;
+  EXPECT_TRUE(textNearRightEdge);
+  EXPECT_EQ(box->Width(), 489);
+  EXPECT_EQ(box->Height(), 137);
+  EXPECT_EQ(form->Widget()->size(), windowSize);
+  EXPECT_EQ(box->Widget()->accessibleName().toStdString(), longText);
+}
+
+// --- TImage
+
+std::array<std::uint8_t, TBitmap::kFileSize> TestBitmapFile() {
+  TBitmap blank;
+  std::array<std::uint8_t, TBitmap::kFileSize> file{};
+  std::copy(blank.FileBytes().begin(), blank.FileBytes().end(), file.begin());
+  // Colour table: entry 1 red, 2 green, 3 blue (stored blue, green, red).
+  const auto entry = [&](int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    file[54 + 4 * i] = b;
+    file[54 + 4 * i + 1] = g;
+    file[54 + 4 * i + 2] = r;
+  };
+  entry(0, 0, 0, 0);
+  entry(1, 255, 0, 0);
+  entry(2, 0, 255, 0);
+  entry(3, 0, 0, 255);
+  std::fill(file.begin() + 1078, file.end(), 0);
+  file[1078 + 31 * 32 + 0] = 1;  // top row, left: the last row in the file
+  file[1078 + 0 * 32 + 31] = 2;  // bottom row, right: the first row in the file
+  return file;
+}
+
+TEST_F(Controls, ImageShowsItsBitmapAtNaturalSizeInItsOwnColours) {
+  static const auto file = TestBitmapFile();
+  auto form = MakeForm();
+  auto* image = new TImage(form.get());
+  image->SetParent(form.get());
+  image->SetProperty("Left", 72);
+  image->SetProperty("Top", 88);
+  image->SetProperty("Width", 32);
+  image->SetProperty("Height", 32);
+  for (const char* name : {"Constraints.MaxHeight", "Constraints.MaxWidth", "Constraints.MinHeight",
+                           "Constraints.MinWidth"})
+    image->SetProperty(name, 32);
+  image->SetProperty("Picture.Data", PropValue::Data(file));
+
+  const QImage shown = image->Widget()->grab().toImage();
+  ASSERT_EQ(shown.size(), QSize(32, 32));
+  EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(shown.pixel(31, 31) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(shown.pixel(1, 0) & 0xFFFFFF, 0x000000u);
+  EXPECT_EQ(shown.pixel(31, 0) & 0xFFFFFF, 0x000000u);
+
+  // Held at 32 x 32 whatever is asked.
+  image->SetBounds(72, 88, 64, 10);
+  EXPECT_EQ(image->Width(), 32);
+  EXPECT_EQ(image->Height(), 32);
+  EXPECT_EQ(image->Widget()->focusPolicy(), Qt::NoFocus);
+
+  EXPECT_THROW(image->SetProperty("Picture.Data", PropValue::Data(std::span(file).first(2101))), Exception);
+}
+
+// Counts the paint events of a widget.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(Controls, ImageRepaintsWhenThePictureChanges) {
+  static const auto file = TestBitmapFile();
+  auto form = MakeForm();
+  auto* image = new TImage(form.get());
+  image->SetParent(form.get());
+  image->SetBounds(0, 0, 32, 32);
+  image->SetProperty("Picture.Data", PropValue::Data(file));
+  ShowActive(*form);
+  PaintCounter counter;
+  image->Widget()->installEventFilter(&counter);
+  QCoreApplication::processEvents();
+  counter.paints = 0;
+
+  // As the icon view is drawn: rows through ScanLine, then SetBitmap.
+  TBitmap* bitmap = image->Picture()->Bitmap();
+  bitmap->ScanLine(0)[0] = 3;
+  image->Picture()->SetBitmap(bitmap);
+  EXPECT_TRUE(vcl_testing::WaitFor([&] { return counter.paints > 0; }));
+  EXPECT_EQ(image->Widget()->grab().toImage().pixel(0, 0) & 0xFFFFFF, 0x0000FFu);
+  image->Widget()->removeEventFilter(&counter);
+}
+
+// --- Fonts
+
+TEST_F(Controls, WindowsFontStandsInAsAnInstalledSansSerif) {
+  auto form = MakeForm();
+  form->SetProperty("Font.Charset", PropValue::Ident("DEFAULT_CHARSET"));
+  form->SetProperty("Font.Color", PropValue::Ident("clWindowText"));
+  form->SetProperty("Font.Height", -11);
+  form->SetProperty("Font.Name", "MS Sans Serif");
+  form->SetProperty("Font.Style", PropValue::Set({}));
+  auto* button = new TButton(form.get());
+  button->SetParent(form.get());
+  button->SetProperty("Font.Height", -11);
+  button->SetProperty("Font.Name", "MS Sans Serif");
+  button->SetProperty("Font.Style", PropValue::Set({"fsBold"}));
+  button->SetProperty("ParentFont", false);
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+
+  const QFont window = form->Widget()->font();
+  EXPECT_EQ(window.pixelSize(), detail::PixelSizeForCharacterHeight(11));
+  EXPECT_EQ(QFontInfo(window).family(), "DejaVu Sans");
+  EXPECT_FALSE(window.bold());
+  EXPECT_TRUE(button->Widget()->font().bold());
+  EXPECT_EQ(edit->Widget()->font().pixelSize(), window.pixelSize());  // a parent's font is inherited
+
+  // ParentFont = True ties a control to its parent's font again.
+  button->SetProperty("ParentFont", true);
+  EXPECT_FALSE(button->Widget()->font().bold());
+
+  EXPECT_THROW(form->SetProperty("Font.Style", PropValue::Set({"fsBlink"})), Exception);
+  EXPECT_THROW(form->SetProperty("Font.Charset", PropValue::Ident("KLINGON_CHARSET")), Exception);
+  EXPECT_THROW(form->SetProperty("Font.Height", "11"), Exception);
+}
+
+struct FitCase {
+  const char* text;
+  int width;
+};
+
+class FittedFonts : public Controls, public ::testing::WithParamInterface<FitCase> {};
+
+TEST_P(FittedFonts, CaptionFitsOrKeepsTwoThirdsOfItsSize) {
+  const FitCase& c = GetParam();
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPixelSize(12);
+  font.setBold(true);
+  const QFont fitted = detail::FittedFont(font, QString::fromLatin1(c.text), c.width);
+  const int advance = QFontMetrics(fitted).horizontalAdvance(detail::StripAccessKey(QString::fromLatin1(c.text)));
+  if (QFontMetrics(font).horizontalAdvance(detail::StripAccessKey(QString::fromLatin1(c.text))) <= c.width) {
+    EXPECT_EQ(fitted, font);  // what fits is left alone
+  } else if (fitted.pixelSize() > 8) {
+    EXPECT_LE(advance, c.width);
+    QFont larger = fitted;
+    larger.setPixelSize(fitted.pixelSize() + 1);
+    EXPECT_GT(QFontMetrics(larger).horizontalAdvance(detail::StripAccessKey(QString::fromLatin1(c.text))), c.width);
+  } else {
+    EXPECT_EQ(fitted.pixelSize(), 8);  // two thirds of 12, and no smaller
+  }
+  EXPECT_TRUE(fitted.bold());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FittedFonts,
+                         ::testing::Values(FitCase{"Save &BMP", 200}, FitCase{"Save &BMP", 60},
+                                           FitCase{"Animate Icon", 75}, FitCase{"Animate Icon", 10},
+                                           FitCase{"&&", 5}));
+
+// The columns in which a widget's picture has text (dark) pixels.
+std::pair<int, int> TextColumns(const QImage& image) {
+  int first = -1, last = -1;
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (qGray(image.pixel(x, y)) < 60) {
+        if (first < 0) first = x;
+        last = x;
+      }
+  return {first, last};
+}
+
+TEST_F(Controls, FixedCaptionsOfTheWindowAreNotCutOff) {
+  // The captions of the editor's window, in their fonts and boxes.
+  struct Box {
+    const char* caption;
+    int height;
+    bool bold;
+    int width;
+    bool checkBox;
+  };
+  const Box boxes[] = {
+      {"&Load", -11, true, 49, false},    {"&Save", -11, true, 49, false},  {"Save &As", -11, true, 57, false},
+      {"Save &BMP", -11, true, 73, false}, {"&Exit", -13, true, 57, false}, {"Animate Icon", -13, false, 97, true},
+  };
+  auto form = MakeForm(523, 200);
+  for (const Box& b : boxes) {
+    TWinControl* control = nullptr;
+    if (b.checkBox)
+      control = new TCheckBox(form.get());
+    else
+      control = new TButton(form.get());
+    control->SetParent(form.get());
+    control->SetBounds(0, 0, b.width, b.checkBox ? 17 : 25);
+    control->SetCaption(b.caption);
+    control->SetProperty("Font.Height", b.height);
+    control->SetProperty("Font.Name", "MS Sans Serif");
+    control->SetProperty("Font.Style", b.bold ? PropValue::Set({"fsBold"}) : PropValue::Set({}));
+    QWidget* widget = control->Widget();
+
+    // The room the style gives the caption; text cut off would touch its edge.
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    option.text = QString::fromLatin1(b.caption);
+    const QRect room = b.checkBox ? widget->rect()
+                                  : widget->style()->subElementRect(QStyle::SE_PushButtonContents, &option, widget);
+    const auto [first, last] = TextColumns(widget->grab().toImage());
+    ASSERT_GE(first, 0) << b.caption;
+    EXPECT_GT(first, room.left()) << b.caption;
+    EXPECT_LT(last, room.right() - 1) << b.caption;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,285 @@
+// File dialogs and message boxes: through the seam, and the real Qt ones
+// driven while their own loop runs.
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+
+#include "test_support.h"
+#include "vcl/QtSupport.h"
+#include "vcl_test_support.h"
+
+namespace {
+
+using namespace vcl;
+using testing_support::TempDir;
+
+// --- Filters and default extensions
+
+struct FilterCase {
+  const char* filter;
+  QStringList qt;
+};
+
+class Filters : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(Filters, BecomeQtNameFilters) { EXPECT_EQ(detail::NameFilters(GetParam().filter), GetParam().qt); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Filters,
+    ::testing::Values(
+        FilterCase{"GXE File (*.gxe)|*.gxe|All Files (*.*)|*.*", {"GXE File (*.gxe)", "All Files (*)"}},
+        FilterCase{"Bitmap File (*.bmp)|*.bmp", {"Bitmap File (*.bmp)"}},
+        FilterCase{"Pictures|*.bmp;*.png", {"Pictures (*.bmp *.png)"}},
+        FilterCase{"Everything|*.*", {"Everything (*)"}},
+        FilterCase{"Odd|", {"Odd (*)"}}, FilterCase{"", {}},
+        FilterCase{"Lonely description", {}}));
+
+struct SuffixCase {
+  const char* defaultExt;
+  const char* suffix;
+};
+
+class Suffixes : public ::testing::TestWithParam<SuffixCase> {};
+
+TEST_P(Suffixes, DropTheLeadingWildcardAndDot) {
+  EXPECT_EQ(detail::DefaultSuffix(GetParam().defaultExt), GetParam().suffix);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Suffixes,
+                         ::testing::Values(SuffixCase{"*.gxe", "gxe"}, SuffixCase{".gxe", "gxe"},
+                                           SuffixCase{"gxe", "gxe"}, SuffixCase{"*.bmp", "bmp"},
+                                           SuffixCase{"", ""}, SuffixCase{"*.*", ""}));
+
+// --- The seam
+
+class Dialogs : public vcl_testing::VclTest {};
+
+TEST_F(Dialogs, FileDialogHookSeesTheSetUpAndAnswers) {
+  TSaveDialog dialog(nullptr);
+  dialog.SetProperty("DefaultExt", "*.gxe");
+  dialog.SetProperty("Filter", "GXE File (*.gxe)|*.gxe|All Files (*.*)|*.*");
+  dialog.SetProperty("Options", PropValue::Set({"ofHideReadOnly", "ofPathMustExist", "ofEnableSizing"}));
+  int calls = 0;
+  Hooks().executeFileDialog = [&](TOpenDialog& seen) {
+    ++calls;
+    EXPECT_EQ(&seen, &dialog);
+    EXPECT_TRUE(seen.IsSaveDialog());
+    EXPECT_EQ(seen.DefaultExt, "*.gxe");
+    EXPECT_EQ(seen.Options, ofHideReadOnly | ofPathMustExist | ofEnableSizing);
+    if (calls == 1) return false;
+    seen.FileName = "/tmp/copy.gxe";
+    return true;
+  };
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_TRUE(dialog.FileName.empty());
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, "/tmp/copy.gxe");
+  EXPECT_EQ(calls, 2);
+  EXPECT_THROW(dialog.SetProperty("Options", PropValue::Set({"ofNoSuchThing"})), Exception);
+  EXPECT_THROW(dialog.SetProperty("InitialDir", "/tmp"), Exception);
+}
+
+TEST_F(Dialogs, MessageBoxHookGetsTheQuestionAndGivesTheAnswer) {
+  answer = IDNO;
+  EXPECT_EQ(MessageBox("Overwrite Existing File?", "Varnick", MB_YESNO | MB_ICONWARNING), IDNO);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Overwrite Existing File?");
+  EXPECT_EQ(boxes[0].caption, "Varnick");
+  EXPECT_EQ(boxes[0].flags, MB_YESNO | MB_ICONWARNING);
+}
+
+// --- The real dialogs. Their loops run inside Execute and MessageBox; the
+// tests act from a zero timer that fires inside that loop.
+
+void WhenModal(std::function<void(QWidget*)> act, int tries = 500) {
+  QTimer::singleShot(0, [act, tries] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal && tries > 0) return WhenModal(act, tries - 1);
+    QPointer<QDialog> dialog = qobject_cast<QDialog*>(modal);
+    act(modal);
+    // A check that failed half-way must not leave the test waiting.
+    if (dialog && dialog->isVisible()) dialog->reject();
+  });
+}
+
+class RealDialogs : public vcl_testing::VclTest {
+ protected:
+  void SetUp() override {
+    VclTest::SetUp();
+    Hooks() = UiHooks{};  // the real boxes and dialogs
+  }
+};
+
+std::string MakeFile(const TempDir& dir, const std::string& name) {
+  const std::string path = dir.file(name);
+  std::ofstream(path) << "x";
+  return path;
+}
+
+TEST_F(RealDialogs, OpenDialogIsQtsOwnForAnExistingFileWithTheFilters) {
+  TempDir dir;
+  const std::string game = MakeFile(dir, "game.gxe");
+  TOpenDialog dialog(nullptr);
+  dialog.Filter = "GXE File (*.gxe)|*.gxe|All Files (*.*)|*.*";
+  dialog.DefaultExt = "*.gxe";
+  dialog.Options = ofHideReadOnly | ofPathMustExist | ofFileMustExist | ofEnableSizing;
+  dialog.FileName = game;
+
+  WhenModal([&](QWidget* modal) {
+    auto* files = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(files, nullptr);
+    EXPECT_TRUE(files->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(files->nameFilters(), (QStringList{"GXE File (*.gxe)", "All Files (*)"}));
+    EXPECT_EQ(files->selectedNameFilter(), "GXE File (*.gxe)");
+    EXPECT_EQ(files->defaultSuffix(), "gxe");
+    EXPECT_TRUE(files->isSizeGripEnabled());
+    EXPECT_EQ(files->selectedFiles(), QStringList{QString::fromStdString(game)});  // the proposed file
+    files->selectNameFilter("All Files (*)");
+    static_cast<QDialog*>(files)->accept();  // as the dialog's Open or Save button does
+  });
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, game);
+  EXPECT_EQ(dialog.FilterIndex, 2);  // the entry chosen is kept
+
+  // Next time it opens on that entry and proposes the path chosen last.
+  WhenModal([&](QWidget* modal) {
+    auto* files = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->selectedNameFilter(), "All Files (*)");
+    EXPECT_EQ(files->selectedFiles(), QStringList{QString::fromStdString(game)});
+    files->reject();
+  });
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, game);  // a cancel changes nothing
+}
+
+TEST_F(RealDialogs, SaveDialogAddsTheDefaultExtensionToATypedName) {
+  TempDir dir;
+  TSaveDialog dialog(nullptr);
+  dialog.Filter = "GXE File (*.gxe)|*.gxe|All Files (*.*)|*.*";
+  dialog.DefaultExt = "*.gxe";
+  dialog.Options = ofHideReadOnly | ofPathMustExist | ofEnableSizing;
+
+  WhenModal([&](QWidget* modal) {
+    auto* files = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(files->fileMode(), QFileDialog::AnyFile);
+    // The commands ask about an existing target themselves.
+    EXPECT_TRUE(files->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_TRUE(files->selectedFiles().isEmpty() || QFileInfo(files->selectedFiles().first()).isDir());
+    files->setDirectory(QString::fromStdString(dir.path().string()));
+    auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    name->setText("newgame");
+    QTest::keyClick(name, Qt::Key_Return);
+    if (files->isVisible()) files->reject();
+  });
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, dir.file("newgame.gxe"));
+}
+
+TEST_F(RealDialogs, TypedPathIntoAMissingFolderIsRefusedWhileTheDialogStaysOpen) {
+  TempDir dir;
+  TSaveDialog dialog(nullptr);
+  dialog.Options = ofPathMustExist;
+  std::string warning;
+  bool stillOpen = false;
+
+  WhenModal([&](QWidget* modal) {
+    auto* files = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(files, nullptr);
+    auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setText(QString::fromStdString(dir.file("missing/x.gxe")));
+    WhenModal([&](QWidget* box) {
+      auto* message = qobject_cast<QMessageBox*>(box);
+      ASSERT_NE(message, nullptr);
+      warning = message->text().toStdString();
+      message->accept();
+    });
+    static_cast<QDialog*>(files)->accept();  // as the dialog's Open or Save button does
+    stillOpen = files->isVisible();
+    files->reject();
+  });
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_TRUE(stillOpen);
+  EXPECT_NE(warning.find("missing/x.gxe"), std::string::npos);
+}
+
+struct BoxCase {
+  const char* name;
+  unsigned flags;
+  std::function<void(QMessageBox*)> act;
+  int answer;
+};
+
+class RealMessageBoxes : public RealDialogs, public ::testing::WithParamInterface<BoxCase> {};
+
+TEST_P(RealMessageBoxes, AnswerAsTheirButtonsSay) {
+  const BoxCase& c = GetParam();
+  const bool yesNo = (c.flags & 0xF) == MB_YESNO;
+  WhenModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "Varnick");
+    EXPECT_EQ(box->text(), "Overwrite Existing File?");
+    EXPECT_EQ(box->icon(), yesNo ? QMessageBox::Warning : QMessageBox::Information);
+    QStringList texts;
+    for (QAbstractButton* button : box->buttons()) texts.append(button->text());
+    texts.sort();
+    EXPECT_EQ(texts, yesNo ? (QStringList{"&No", "&Yes"}) : QStringList{"OK"});
+    EXPECT_EQ(box->defaultButton()->text(), yesNo ? "&Yes" : "OK");
+    EXPECT_EQ(box->escapeButton()->text(), yesNo ? "&No" : "OK");
+    EXPECT_TRUE(box->defaultButton()->hasFocus() || !box->isActiveWindow());
+    const QPoint centre = box->screen()->geometry().center();
+    EXPECT_LE((box->frameGeometry().center() - centre).manhattanLength(), 4);
+    c.act(box);
+  });
+  EXPECT_EQ(MessageBox("Overwrite Existing File?", "Varnick", c.flags), c.answer);
+}
+
+const auto kEnter = [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); };
+const auto kEscape = [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); };
+const auto kCloseButton = [](QMessageBox* box) { box->close(); };
+const auto kClickNo = [](QMessageBox* box) { box->escapeButton()->click(); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RealMessageBoxes,
+    ::testing::Values(BoxCase{"QuestionEnter", MB_YESNO | MB_ICONWARNING, kEnter, IDYES},
+                      BoxCase{"QuestionEscape", MB_YESNO | MB_ICONWARNING, kEscape, IDNO},
+                      BoxCase{"QuestionNoButton", MB_YESNO | MB_ICONWARNING, kClickNo, IDNO},
+                      BoxCase{"QuestionClosed", MB_YESNO | MB_ICONWARNING, kCloseButton, IDYES},
+                      BoxCase{"InformationEnter", MB_OK | MB_ICONINFORMATION, kEnter, IDOK},
+                      BoxCase{"InformationEscape", MB_OK | MB_ICONINFORMATION, kEscape, IDOK},
+                      BoxCase{"InformationClosed", MB_OK | MB_ICONINFORMATION, kCloseButton, IDOK}),
+    [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RealDialogs, ExceptionBoxIsAnErrorBoxWithOneOk) {
+  std::string text;
+  WhenModal([&](QWidget* modal) {
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    ASSERT_NE(box, nullptr);
+    text = box->text().toStdString();
+    EXPECT_EQ(box->windowTitle(), "Varnick");
+    EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->buttons()[0]->text(), "OK");
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  InvokeGuarded([](TObject*) { throw EWriteError("Stream write error"); }, nullptr);
+  EXPECT_EQ(text, "Stream write error.");
+}
+
+}  // namespace

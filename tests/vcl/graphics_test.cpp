@@ -1,0 +1,157 @@
+// The bitmap in its file form: rows from the top, the colour table, loading
+// and saving.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "vcl/Exception.h"
+#include "vcl/Graphics.h"
+
+namespace {
+
+using testing_support::Bytes;
+using testing_support::ReadAll;
+using testing_support::TempDir;
+using vcl::TBitmap;
+
+Bytes FileOf(const TBitmap& bitmap) { return Bytes(bitmap.FileBytes().begin(), bitmap.FileBytes().end()); }
+
+TEST(Bitmap, NewBitmapIsAWholeFileOfThirtyTwoByThirtyTwo) {
+  TBitmap bitmap;
+  const Bytes file = FileOf(bitmap);
+  ASSERT_EQ(file.size(), 2102u);
+  EXPECT_EQ(file[0], 'B');
+  EXPECT_EQ(file[1], 'M');
+  EXPECT_TRUE(std::all_of(file.begin() + 1078, file.end(), [](std::uint8_t b) { return b == 0; }));
+  // And in a form that loading accepts.
+  TBitmap copy;
+  EXPECT_NO_THROW(copy.LoadFromBytes(file));
+}
+
+class ScanLines : public ::testing::TestWithParam<int> {};
+
+TEST_P(ScanLines, RowCountsFromTheTopWhileTheFileStoresTheBottomFirst) {
+  const int row = GetParam();
+  TBitmap bitmap;
+  const std::uint8_t* start = bitmap.FileBytes().data();
+  EXPECT_EQ(bitmap.ScanLine(row) - start, 1078 + (31 - row) * 32);
+  const TBitmap& constant = bitmap;
+  EXPECT_EQ(constant.ScanLine(row) - start, 1078 + (31 - row) * 32);
+
+  // Writing through the row lands at that file offset.
+  bitmap.ScanLine(row)[5] = 0xAB;
+  EXPECT_EQ(bitmap.FileBytes()[1078 + (31 - row) * 32 + 5], 0xAB);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScanLines, ::testing::Values(0, 1, 16, 30, 31));
+
+TEST(Bitmap, ScanLineOutsideTheBitmapFails) {
+  TBitmap bitmap;
+  EXPECT_THROW(bitmap.ScanLine(-1), vcl::Exception);
+  EXPECT_THROW(bitmap.ScanLine(32), vcl::Exception);
+}
+
+Bytes ValidFile() {
+  TBitmap bitmap;
+  Bytes file = FileOf(bitmap);
+  for (std::size_t i = 1078; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(i * 31);
+  file[54 + 4 * 7 + 0] = 0x11;  // blue
+  file[54 + 4 * 7 + 1] = 0x22;  // green
+  file[54 + 4 * 7 + 2] = 0x33;  // red
+  return file;
+}
+
+TEST(Bitmap, LoadsTheFileFormAndReadsTheColourTable) {
+  const Bytes file = ValidFile();
+  TBitmap bitmap;
+  bitmap.LoadFromBytes(file);
+  EXPECT_EQ(FileOf(bitmap), file);
+  EXPECT_EQ(bitmap.PaletteColor(7), 0x332211u);
+  EXPECT_EQ(bitmap.ScanLine(0)[0], file[1078 + 31 * 32]);
+  EXPECT_EQ(bitmap.ScanLine(31)[31], file[1078 + 31]);
+}
+
+struct BadFile {
+  const char* name;
+  std::size_t offset;  // byte to spoil, or the new size when resize is set
+  std::uint8_t value;
+  bool resize;
+};
+
+class BadFiles : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadFiles, AreRefusedAndLeaveTheBitmapAsItWas) {
+  const BadFile& c = GetParam();
+  Bytes file = ValidFile();
+  if (c.resize)
+    file.resize(c.offset);
+  else
+    file[c.offset] = c.value;
+  TBitmap bitmap;
+  const Bytes before = FileOf(bitmap);
+  EXPECT_THROW(bitmap.LoadFromBytes(file), vcl::Exception);
+  EXPECT_EQ(FileOf(bitmap), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadFiles,
+                         ::testing::Values(BadFile{"Short", 2101, 0, true}, BadFile{"Long", 2103, 0, true},
+                                           BadFile{"Empty", 0, 0, true}, BadFile{"NotB", 0, 'X', false},
+                                           BadFile{"NotM", 1, 'X', false},
+                                           BadFile{"PixelsElsewhere", 10, 0x35, false},
+                                           BadFile{"Wider", 18, 33, false}, BadFile{"TopDown", 25, 0xFF, false},
+                                           BadFile{"FourBits", 28, 4, false},
+                                           BadFile{"Compressed", 30, 1, false}),
+                         [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+TEST(Bitmap, SavesItsExactFileForm) {
+  TempDir dir;
+  TBitmap bitmap;
+  bitmap.LoadFromBytes(ValidFile());
+  bitmap.ScanLine(0)[0] = 0x5A;
+  const std::string path = dir.file("frame.bmp");
+  bitmap.SaveToFile(path);
+  EXPECT_EQ(ReadAll(path), FileOf(bitmap));
+
+  vcl::TPicture picture;
+  picture.SetBitmap(&bitmap);
+  const std::string other = dir.file("picture.bmp");
+  picture.SaveToFile(other);
+  EXPECT_EQ(ReadAll(other), FileOf(bitmap));
+}
+
+TEST(Bitmap, SaveIntoAMissingFolderCannotCreateTheFile) {
+  TempDir dir;
+  const std::string path = dir.file("missing/frame.bmp");
+  TBitmap bitmap;
+  try {
+    bitmap.SaveToFile(path);
+    FAIL() << "saved";
+  } catch (const vcl::EFCreateError& failure) {
+    EXPECT_EQ(failure.Message(), "Cannot create file " + path);
+  }
+}
+
+TEST(Picture, TakesTheBitmapAndTellsItsOwnerEachTime) {
+  vcl::TPicture picture;
+  int changes = 0;
+  picture.OnChange = [&] { ++changes; };
+  TBitmap bitmap;
+  bitmap.LoadFromBytes(ValidFile());
+
+  picture.SetBitmap(&bitmap);
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(FileOf(*picture.Bitmap()), FileOf(bitmap));
+  EXPECT_NE(picture.Bitmap(), &bitmap);  // a copy: the picture owns its bitmap
+
+  // Its own bitmap, filled row by row, as the icon view is drawn.
+  picture.Bitmap()->ScanLine(3)[4] = 9;
+  picture.SetBitmap(picture.Bitmap());
+  EXPECT_EQ(changes, 2);
+  EXPECT_EQ(picture.Bitmap()->ScanLine(3)[4], 9);
+}
+
+}  // namespace
