@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# A person loads a GXE file through the open dialog, changes the title, saves
+# a copy under a new name, exports the icon, and leaves with Exit.
+source "$(dirname "$0")/lib.sh"
+FIXTURES="python3 $(dirname "$0")/fixtures.py"
+
+$FIXTURES gxe "$WORK/game.gxe" 1
+cp "$WORK/game.gxe" "$WORK/game.orig"
+$FIXTURES retitle "$WORK/game.gxe" "New Title" "$WORK/expected.gxe"
+$FIXTURES bmp "$WORK/game.gxe" 0 "$WORK/expected.bmp"
+
+start_display
+start_app
+locate_client
+
+keys alt+l
+answer_file_dialog "Open" "$WORK/game.gxe"
+screenshot loaded
+
+# Click into the title box, replace its text.
+click_client $((16 + 72 + 200)) $((8 + 56 + 10))
+keys ctrl+a
+type_text "New Title"
+
+keys alt+a
+answer_file_dialog "Save As" "$WORK/copy.gxe"
+[ -f "$WORK/copy.gxe" ] || fail "Save As wrote no file"
+cmp "$WORK/copy.gxe" "$WORK/expected.gxe" || fail "the copy differs from the loaded file with the new title"
+cmp "$WORK/game.gxe" "$WORK/game.orig" || fail "the loaded file changed"
+
+keys alt+b
+answer_file_dialog "Save As" "$WORK/icon.bmp"
+[ -f "$WORK/icon.bmp" ] || fail "Save BMP wrote no file"
+cmp "$WORK/icon.bmp" "$WORK/expected.bmp" || fail "the bitmap differs from frame 0"
+screenshot saved
+
+keys alt+e
+expect_exit_code 0
+echo "file commands: passed"

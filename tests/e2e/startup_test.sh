@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The program starts with its window at its fixed size, ignores a path given
+# on its command line, and ends with exit code 0 when its window is closed.
+source "$(dirname "$0")/lib.sh"
+
+python3 "$(dirname "$0")/fixtures.py" gxe "$WORK/given.gxe" 1
+start_display
+start_app "$WORK/given.gxe"
+screenshot startup
+
+size="$(client_size "$MAIN_WINDOW")"
+width="${size%x*}"
+height="${size#*x}"
+[ "$width" -eq 523 ] || fail "window is $size; its client area must be 523 wide"
+# 200 pixels of client area below a menu bar of ordinary height.
+[ "$height" -gt 210 ] && [ "$height" -lt 240 ] || fail "window is $size; expected 200 plus the menu bar"
+
+# The window cannot be resized by the user: its size hints fix it.
+xprop -id "$MAIN_WINDOW" WM_NORMAL_HINTS | grep -q "program specified minimum size: 523 by $height" ||
+  fail "no fixed minimum size: $(xprop -id "$MAIN_WINDOW" WM_NORMAL_HINTS)"
+xprop -id "$MAIN_WINDOW" WM_NORMAL_HINTS | grep -q "program specified maximum size: 523 by $height" ||
+  fail "no fixed maximum size"
+
+# The file given on the command line was not touched, let alone loaded.
+[ "$(stat -c %s "$WORK/given.gxe")" -eq 1933 ] || fail "the given file changed"
+
+keys alt+F4
+expect_exit_code 0
+echo "startup: passed"

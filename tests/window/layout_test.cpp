@@ -1,0 +1,152 @@
+// The window as built from its description, before any command runs.
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTest>
+
+#include "resources.h"
+#include "window_fixture.h"
+
+namespace {
+
+using namespace window_testing;
+
+TEST_F(WindowTest, StartsWithTheDescribedStateAndSize) {
+  EXPECT_EQ(form->Caption(), "Varnick V1.3");
+  EXPECT_EQ(form->ClientWidth(), 523);
+  EXPECT_EQ(form->ClientHeight(), 200);
+  EXPECT_EQ(Status(), "No GXE File Loaded.");
+  EXPECT_EQ(form->Edit_Game_ID->Text(), "");
+  EXPECT_EQ(form->Edit_Game_Name->Text(), "");
+  EXPECT_EQ(form->Edit_Game_Company_Name->Text(), "");
+  EXPECT_FALSE(form->TrackBar1->Visible());
+  EXPECT_TRUE(form->TrackBar1->Enabled());
+  EXPECT_EQ(form->TrackBar1->Min(), 0);
+  EXPECT_EQ(form->TrackBar1->Max(), 1);
+  EXPECT_EQ(form->TrackBar1->Position(), 1);
+  EXPECT_EQ(form->TrackBar1->LineSize(), 1);
+  EXPECT_EQ(form->TrackBar1->PageSize(), 2);
+  EXPECT_FALSE(form->CheckBox1->Checked());
+  EXPECT_FALSE(form->Timer1->Enabled());
+  EXPECT_EQ(form->Timer1->Interval(), 900u);
+  for (vcl::TButton* b : {form->Button_Load, form->Button_Save, form->Button_Save_As, form->Button_Save_BMP, form->Button_Exit})
+    EXPECT_TRUE(b->Enabled()) << b->Name();
+  EXPECT_EQ(form->MainMenu1->Items(), std::vector<vcl::TMenuItem*>{form->Help1});
+  EXPECT_EQ(form->Help1->Caption(), "&Help");
+  EXPECT_EQ(form->Help1->Items(), std::vector<vcl::TMenuItem*>{form->About1});
+  EXPECT_EQ(form->About1->Caption(), "&About...");
+  EXPECT_EQ(form->Menu(), form->MainMenu1);
+}
+
+TEST_F(WindowTest, EveryControlSitsWhereTheDescriptionPutsIt) {
+  const struct {
+    vcl::TControl* control;
+    vcl::TControl* parent;
+    int left, top, width, height;
+    const char* caption;
+    int tabOrder;  // -1: takes no focus
+  } cases[] = {
+      {form->GroupBox1, form, 16, 8, 489, 137, "No GXE File Loaded.", -1},
+      {form->Label_Game_ID, form->GroupBox1, 16, 24, 16, 16, "ID:", -1},
+      {form->Label_Game_Name, form->GroupBox1, 16, 56, 29, 16, "Title:", -1},
+      {form->Label_Game_Company_Name, form->GroupBox1, 144, 24, 101, 16, "Company Name:", -1},
+      {form->Label_Game_Icon, form->GroupBox1, 16, 96, 31, 16, " Icon:", -1},
+      {form->Edit_Game_ID, form->GroupBox1, 72, 24, 57, 21, "", 0},
+      {form->Edit_Game_Name, form->GroupBox1, 72, 56, 393, 21, "", 1},
+      {form->Edit_Game_Company_Name, form->GroupBox1, 264, 24, 201, 21, "", 2},
+      {form->Image1, form->GroupBox1, 72, 88, 32, 32, "", -1},
+      {form->TrackBar1, form->GroupBox1, 120, 88, 161, 33, "", 3},
+      {form->CheckBox1, form->GroupBox1, 368, 96, 97, 17, "Animate Icon", 4},
+      {form->Button_Load, form, 16, 160, 49, 25, "&Load", 1},
+      {form->Button_Save, form, 80, 160, 49, 25, "&Save", 2},
+      {form->Button_Save_As, form, 144, 160, 57, 25, "Save &As", 3},
+      {form->Button_Save_BMP, form, 216, 160, 73, 25, "Save &BMP", 4},
+      {form->Button_Exit, form, 304, 160, 57, 25, "&Exit", 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.control->Name());
+    EXPECT_EQ(static_cast<vcl::TControl*>(c.control->Parent()), c.parent);
+    EXPECT_EQ(c.control->Left(), c.left);
+    EXPECT_EQ(c.control->Top(), c.top);
+    // A label's size follows its caption in the font that stands in.
+    if (!dynamic_cast<vcl::TLabel*>(c.control)) {
+      EXPECT_EQ(c.control->Width(), c.width);
+      EXPECT_EQ(c.control->Height(), c.height);
+    }
+    EXPECT_EQ(c.control->Caption(), c.caption);
+    if (auto* w = dynamic_cast<vcl::TWinControl*>(c.control); w && c.tabOrder >= 0) {
+      EXPECT_EQ(w->TabOrder(), c.tabOrder);
+      EXPECT_TRUE(w->TabStop());
+    }
+    if (c.tabOrder < 0) {
+      EXPECT_EQ(c.control->Widget()->focusPolicy(), Qt::NoFocus);
+    }
+  }
+  EXPECT_EQ(form->Edit_Game_ID->MaxLength(), 8);
+  EXPECT_EQ(form->Edit_Game_Name->MaxLength(), 64);
+  EXPECT_EQ(form->Edit_Game_Company_Name->MaxLength(), 32);
+}
+
+TEST_F(WindowTest, DialogsHaveTheDescribedSetUp) {
+  const std::string filter = "GXE File (*.gxe)|*.gxe|All Files (*.*)|*.*";
+  EXPECT_EQ(form->OpenDialog1->Filter, filter);
+  EXPECT_EQ(form->OpenDialog1->FilterIndex, 1);
+  EXPECT_EQ(form->OpenDialog1->DefaultExt, "*.gxe");
+  EXPECT_EQ(form->OpenDialog1->Options, unsigned(vcl::ofHideReadOnly | vcl::ofPathMustExist | vcl::ofFileMustExist | vcl::ofEnableSizing));
+  EXPECT_EQ(form->SaveDialog1->Filter, filter);
+  EXPECT_EQ(form->SaveDialog1->Options, unsigned(vcl::ofHideReadOnly | vcl::ofPathMustExist | vcl::ofEnableSizing));
+}
+
+TEST_F(WindowTest, TheIconViewShowsThePlaceholderUntilAFileIsLoaded) {
+  const auto placeholder = resources::PlaceholderPicture();
+  ASSERT_EQ(placeholder.size(), 2102u);
+  Bytes expected;
+  for (int r = 0; r < 32; ++r) {
+    const auto* row = placeholder.data() + 1078 + (31 - r) * 32;
+    expected.insert(expected.end(), row, row + 32);
+  }
+  EXPECT_EQ(ViewPixels(), expected);
+  EXPECT_TRUE(std::equal(placeholder.begin(), placeholder.end(), form->Image1->Picture()->Bitmap()->FileBytes().begin()));
+}
+
+TEST_F(WindowTest, TheIdBoxRefusesANinthCharacterTypedOrPasted) {
+  auto* edit = qobject_cast<QLineEdit*>(form->Edit_Game_ID->Widget());
+  ASSERT_NE(edit, nullptr);
+  form->Show();
+  QTest::keyClicks(edit, "ABCDEFGHI");
+  EXPECT_EQ(form->Edit_Game_ID->Text(), "ABCDEFGH");
+  form->Edit_Game_ID->SetText("");
+  QApplication::clipboard()->setText("123456789");
+  edit->setFocus();
+  edit->paste();
+  EXPECT_EQ(form->Edit_Game_ID->Text(), "12345678");
+}
+
+TEST_F(WindowTest, EditBoxesCarryTheirLabelsNamesForScreenReaders) {
+  EXPECT_EQ(form->Edit_Game_ID->Widget()->accessibleName(), "ID:");
+  EXPECT_EQ(form->Edit_Game_Name->Widget()->accessibleName(), "Title:");
+  EXPECT_EQ(form->Edit_Game_Company_Name->Widget()->accessibleName(), "Company Name:");
+}
+
+TEST_F(WindowTest, AFailureInsideAHandlerIsShownAndTheWindowStaysUsable) {
+  const std::string file = MakeFile("one.gxe", 1, 1024);
+  Load(file);
+  const std::string status = Status();
+  const std::string target = dir.file("no/such/folder/icon.bmp");
+  dialogAnswers.push_back(target);
+  boxAnswers.push_back(vcl::IDOK);
+  form->Button_Save_BMP->Click();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Cannot create file " + target + ".");
+  EXPECT_EQ(boxes[0].caption, "Varnick");
+  EXPECT_EQ(boxes[0].flags, unsigned(vcl::MB_OK | vcl::MB_ICONERROR));
+  EXPECT_EQ(Status(), status);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("no")));
+
+  // The window goes on: the next command runs as usual.
+  dialogAnswers.push_back(dir.file("icon.bmp"));
+  form->Button_Save_BMP->Click();
+  EXPECT_EQ(Status(), "Current File (Save BMP): " + dir.file("icon.bmp"));
+}
+
+}  // namespace
