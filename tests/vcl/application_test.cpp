@@ -110,7 +110,8 @@ TEST_P(Icons, ImageFileBecomesTheWindowIcon) {
   EXPECT_FALSE(form->Widget()->windowIcon().isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, Icons, ::testing::Values("PNG", "BMP", "ICO"));
+INSTANTIATE_TEST_SUITE_P(Formats, Icons, ::testing::Values("PNG", "BMP", "ICO"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST_F(ApplicationTest, BytesThatAreNoImageAreRefused) {
   const std::uint8_t junk[] = {1, 2, 3, 4, 5};

@@ -145,7 +145,10 @@ INSTANTIATE_TEST_SUITE_P(Bytes, EditCodePage,
                                            CodePoint{0x8D, u'\u008D'}, CodePoint{0x8F, u'\u008F'},
                                            CodePoint{0x90, u'\u0090'}, CodePoint{0x9D, u'\u009D'},
                                            CodePoint{0x9F, u'\u0178'}, CodePoint{0xA0, u'\u00A0'},
-                                           CodePoint{0xE9, u'\u00E9'}, CodePoint{0xFF, u'\u00FF'}));
+                                           CodePoint{0xE9, u'\u00E9'}, CodePoint{0xFF, u'\u00FF'}),
+                         [](const ::testing::TestParamInfo<CodePoint>& info) {
+                           return "Byte" + QString::number(info.param.byte, 16).toUpper().toStdString();
+                         });
 
 struct ForeignCase {
   const char* name;

@@ -57,7 +57,11 @@ TEST_P(CheckBoxSetter, RaisesOnClickInsideTheSetterOnlyOnAChange) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CheckBoxSetter,
                          ::testing::Values(CheckCase{false, true, 1}, CheckCase{true, false, 1},
-                                           CheckCase{false, false, 0}, CheckCase{true, true, 0}));
+                                           CheckCase{false, false, 0}, CheckCase{true, true, 0}),
+                         [](const ::testing::TestParamInfo<CheckCase>& info) {
+                           return std::string(info.param.initial ? "Checked" : "Unchecked") + "Set" +
+                                  (info.param.set ? "Checked" : "Unchecked");
+                         });
 
 TEST_F(EventRules, CheckBoxUserClickAndSpaceEachRaiseOneOnClick) {
   auto form = MakeForm();
