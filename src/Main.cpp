@@ -458,16 +458,23 @@ void TForm_GXE::SaveHeaderAs() {
 
 // ---- Start-up -------------------------------------------------------------------
 
-int WinMain(void*, void*, const char*, int) {
+int RunStartUp(const std::function<void()>& steps) {
   try {
-    Application->Initialize();
-    Application->SetTitle("Varnick");
-    Application->CreateForm(Form_GXE);
-    Application->Run();
+    steps();
   } catch (const Exception& failure) {
     Application->ShowException(failure);
   } catch (...) {
     Application->ShowException(Exception(""));
   }
+  return 0;
+}
+
+int WinMain(void*, void*, const char*, int) {
+  RunStartUp([] {
+    Application->Initialize();
+    Application->SetTitle("Varnick");
+    Application->CreateForm(Form_GXE);
+    Application->Run();
+  });
   return 0;
 }

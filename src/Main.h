@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "gxe/fileops.h"
 #include "vcl/vcl.h"
@@ -71,3 +72,8 @@ extern TForm_GXE* Form_GXE;
 // The start-up routine. Reads none of its arguments: the editor takes no
 // command line. Always gives 0.
 int WinMain(void* hInstance, void* hPrevInstance, const char* lpCmdLine, int nCmdShow);
+
+// Runs the start-up steps inside the start-up guard: a failure of the class
+// library is shown in the exception box with its own message, any other with
+// an empty one. Gives 0 either way.
+int RunStartUp(const std::function<void()>& steps);

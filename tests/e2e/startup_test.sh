@@ -21,6 +21,9 @@ xprop -id "$MAIN_WINDOW" WM_NORMAL_HINTS | grep -q "program specified minimum si
 xprop -id "$MAIN_WINDOW" WM_NORMAL_HINTS | grep -q "program specified maximum size: 523 by $height" ||
   fail "no fixed maximum size"
 
+# The main icon is the window's icon, at 32 x 32.
+xprop -id "$MAIN_WINDOW" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "the window carries no 32 x 32 icon"
+
 # The file given on the command line was not touched, let alone loaded.
 [ "$(stat -c %s "$WORK/given.gxe")" -eq 1933 ] || fail "the given file changed"
 

@@ -128,6 +128,43 @@ TEST_F(WindowTest, EditBoxesCarryTheirLabelsNamesForScreenReaders) {
   EXPECT_EQ(form->Edit_Game_Company_Name->Widget()->accessibleName(), "Company Name:");
 }
 
+TEST_F(WindowTest, ALongStatusIsCutAtTheFrameAndTheWindowKeepsItsSize) {
+  const std::string deep = dir.file(std::string(200, 'd') + ".gxe");
+  MakeFile(std::string(200, 'd') + ".gxe", 1, 1024);
+  form->Show();
+  Load(deep);
+  EXPECT_EQ(Status(), "Current File (Load): " + deep);
+  EXPECT_EQ(form->GroupBox1->Widget()->accessibleName().toStdString(), Status()) << "readable by screen readers";
+  EXPECT_EQ(form->GroupBox1->Width(), 489);
+  EXPECT_EQ(form->ClientWidth(), 523);
+  EXPECT_EQ(form->ClientHeight(), 200);
+  EXPECT_EQ(form->Widget()->window()->width(), form->Widget()->window()->minimumWidth());
+  EXPECT_EQ(form->Widget()->window()->width(), form->Widget()->window()->maximumWidth());
+}
+
+// The start-up guard shows what fails and still ends with 0.
+TEST_F(WindowTest, StartUpFailuresAreShownAndTheExitCodeStaysZero) {
+  const struct {
+    std::function<void()> steps;
+    std::string shown;  // "" for no box
+  } cases[] = {
+      {[] {}, ""},
+      {[] { throw vcl::EFCreateError("Cannot create file /x/y"); }, "Cannot create file /x/y."},
+      {[] { throw std::runtime_error("not of the class library"); }, ""},
+      {[] { throw 42; }, ""},
+  };
+  for (const auto& c : cases) {
+    boxes.clear();
+    if (&c != &cases[0]) boxAnswers.push_back(vcl::IDOK);
+    EXPECT_EQ(RunStartUp(c.steps), 0);
+    EXPECT_EQ(boxes.size(), &c == &cases[0] ? 0u : 1u);
+    if (!boxes.empty()) {
+      EXPECT_EQ(boxes[0].text, c.shown);
+      EXPECT_EQ(boxes[0].caption, "Varnick");
+    }
+  }
+}
+
 TEST_F(WindowTest, AFailureInsideAHandlerIsShownAndTheWindowStaysUsable) {
   const std::string file = MakeFile("one.gxe", 1, 1024);
   Load(file);
