@@ -190,7 +190,11 @@ QSlider::TickPosition TickPositionFor(bool none, bool topLeft, bool both) {
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl() {
-  SetParent(nullptr);
+  if (TWinControl* parent = parent_) {
+    std::erase(parent->controls_, this);
+    parent_ = nullptr;
+    parent->TabChainChanged();
+  }
   // The widget takes its child widgets with it; their controls notice it
   // through the destroyed signal below.
   delete widget_;

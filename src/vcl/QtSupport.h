@@ -11,7 +11,6 @@
 #include <string>
 
 #include "vcl/Classes.h"
-#include "vcl/Controls.h"
 
 class QWidget;
 
