@@ -101,8 +101,6 @@ class TForm : public TWinControl {
   // this happens. Throws vcl::Exception for anything the description names
   // that does not exist.
   void InitInheritedComponent(const FormDescription& description, const Publisher& published);
-
- protected:
   bool IsTopLevel() const override { return true; }
 
  private:
