@@ -37,7 +37,6 @@ class GroupBoxWidget : public QGroupBox {
  public:
   GroupBoxWidget() { setFocusPolicy(Qt::NoFocus); }
 
-  const QString& Caption() const { return caption_; }
   void SetCaption(const QString& caption) {
     caption_ = caption;
     // Screen readers read the status line through the frame's name.
@@ -136,7 +135,9 @@ class ButtonWidget : public QPushButton {
   }
 
   void keyPressEvent(QKeyEvent* event) override {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    // Enter on the keypad comes with the keypad modifier.
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
       if (!event->isAutoRepeat()) click();
       event->accept();
       return;
@@ -156,7 +157,6 @@ class ImageWidget : public QWidget {
  public:
   explicit ImageWidget(const TPicture* picture) : picture_(picture) {
     setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
   }
 
  protected:

@@ -385,10 +385,10 @@ const auto kAccessKey = [](ButtonForm& f) {
   f.edit->Widget()->setFocus();
   QTest::keyClick(f.edit->Widget(), Qt::Key_L, Qt::AltModifier);
 };
-const auto kFocusedKey = [](Qt::Key key) {
-  return [key](ButtonForm& f) {
+const auto kFocusedKey = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  return [key, modifiers](ButtonForm& f) {
     f.button->Widget()->setFocus();
-    QTest::keyClick(f.button->Widget(), key);
+    QTest::keyClick(f.button->Widget(), key, modifiers);
   };
 };
 const auto kKeyInEdit = [](Qt::Key key) {
@@ -407,6 +407,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonInput{"SpaceWithFocus", true, kFocusedKey(Qt::Key_Space), 1},
                       ButtonInput{"ReturnWithFocus", true, kFocusedKey(Qt::Key_Return), 1},
                       ButtonInput{"EnterWithFocus", true, kFocusedKey(Qt::Key_Enter), 1},
+                      ButtonInput{"KeypadEnterWithFocus", true, kFocusedKey(Qt::Key_Enter, Qt::KeypadModifier), 1},
+                      ButtonInput{"ShiftReturnWithFocus", true, kFocusedKey(Qt::Key_Return, Qt::ShiftModifier), 0},
                       ButtonInput{"EscapeWithFocus", true, kFocusedKey(Qt::Key_Escape), 0},
                       ButtonInput{"ReturnInEdit", true, kKeyInEdit(Qt::Key_Return), 0},
                       ButtonInput{"EscapeInEdit", true, kKeyInEdit(Qt::Key_Escape), 0},
