@@ -140,11 +140,7 @@ TEST_F(FileOpsTest, SaveWritesExactlyTheFirst108Bytes) {
   const std::string company32(32, 'Z');
   EXPECT_EQ(gxe::SaveHeader(dir_.file("t.gxe"), image, AllTexts("NEW", "\xC9t\xE9", company32)), gxe::SaveResult::Saved);
 
-  Bytes expected = target;
-  std::fill(expected.begin() + 4, expected.begin() + 108, 0);
-  std::memcpy(&expected[4], "NEW", 3);
-  std::memcpy(&expected[12], "\xC9t\xE9", 3);
-  std::memcpy(&expected[76], company32.data(), 32);
+  const Bytes expected = WithTexts(target, "NEW", "\xC9t\xE9", company32);
   EXPECT_EQ(ReadAll(dir_.file("t.gxe")), expected);
   // The image now carries the stored texts and nothing else new.
   Bytes expectedImage = imageBefore;
@@ -157,9 +153,7 @@ TEST_F(FileOpsTest, SaveWithEmptyTextsZeroesTheFieldsAndKeepsTheTag) {
   WriteAll(dir_.file("t.gxe"), target);
   GxeHeader image{};  // nothing loaded: all zero
   EXPECT_EQ(gxe::SaveHeader(dir_.file("t.gxe"), image, AllTexts("", "", "")), gxe::SaveResult::Saved);
-  Bytes expected = target;
-  std::fill(expected.begin() + 4, expected.begin() + 108, 0);
-  EXPECT_EQ(ReadAll(dir_.file("t.gxe")), expected);
+  EXPECT_EQ(ReadAll(dir_.file("t.gxe")), WithTexts(target, "", "", ""));
   EXPECT_EQ(gxe::ReadLittleEndian32(image.Type_Tag), 108u);
 }
 
@@ -226,12 +220,7 @@ TEST_P(SaveAsCopies, TheCopyIsTheNewHeaderThenTheLoadedFileFrom1156On) {
   ASSERT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("copy.gxe"), image, AllTexts("NEWID", "New", "Co")),
             gxe::SaveAsResult::Saved);
 
-  Bytes expected = source;
-  std::fill(expected.begin() + 4, expected.begin() + 108, 0);
-  std::memcpy(&expected[4], "NEWID", 5);
-  std::memcpy(&expected[12], "New", 3);
-  std::memcpy(&expected[76], "Co", 2);
-  EXPECT_TRUE(ReadAll(dir_.file("copy.gxe")) == expected);
+  EXPECT_TRUE(ReadAll(dir_.file("copy.gxe")) == WithTexts(source, "NEWID", "New", "Co"));
   EXPECT_EQ(ReadAll(dir_.file("src.gxe")), source);
 }
 
@@ -256,12 +245,9 @@ TEST_F(FileOpsTest, SaveAsCopiesALargeFileByteForByte) {
   GxeHeader image{};
   ASSERT_EQ(gxe::LoadFile(src, image), gxe::LoadResult::Loaded);
   ASSERT_EQ(gxe::SaveHeaderAs(src, dir_.file("copy.gxe"), image, AllTexts("BIG", "Large", "")), gxe::SaveAsResult::Saved);
-  Bytes expected = ReadAll(src);
-  ASSERT_EQ(static_cast<std::int64_t>(expected.size()), length);
-  std::fill(expected.begin() + 4, expected.begin() + 108, 0);
-  std::memcpy(&expected[4], "BIG", 3);
-  std::memcpy(&expected[12], "Large", 5);
-  EXPECT_TRUE(ReadAll(dir_.file("copy.gxe")) == expected);
+  const Bytes original = ReadAll(src);
+  ASSERT_EQ(static_cast<std::int64_t>(original.size()), length);
+  EXPECT_TRUE(ReadAll(dir_.file("copy.gxe")) == WithTexts(original, "BIG", "Large", ""));
 }
 
 TEST_F(FileOpsTest, SaveAsAlwaysGivesTheCopyTheLoadedFilesOwnFrame0) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +80,16 @@ inline Bytes MakeGxe(std::uint32_t frames, std::size_t extra = 0, std::uint8_t s
   field(76, 32, company);
   PutLittleEndian32(b, 128, frames * 1024);
   return b;
+}
+
+// A GXE file's bytes with the three texts stored into its header as a save
+// stores them: each field zeroed, then the text at its start.
+inline Bytes WithTexts(Bytes file, const std::string& id, const std::string& name, const std::string& company) {
+  std::fill(file.begin() + 4, file.begin() + 108, 0);
+  std::copy(id.begin(), id.end(), file.begin() + 4);
+  std::copy(name.begin(), name.end(), file.begin() + 12);
+  std::copy(company.begin(), company.end(), file.begin() + 76);
+  return file;
 }
 
 // The number of descriptors this process has open right now.

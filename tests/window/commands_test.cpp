@@ -13,15 +13,6 @@ using namespace window_testing;
 const std::string kGxeFilter = "GXE File (*.gxe)|*.gxe|All Files (*.*)|*.*";
 const std::string kBitmapFilter = "Bitmap File (*.bmp)|*.bmp|All Files (*.*)|*.*";
 
-// The loaded file with the given texts stored into its header.
-Bytes WithTexts(Bytes file, const std::string& id, const std::string& name, const std::string& company) {
-  std::fill(file.begin() + 4, file.begin() + 108, 0);
-  std::copy(id.begin(), id.end(), file.begin() + 4);
-  std::copy(name.begin(), name.end(), file.begin() + 12);
-  std::copy(company.begin(), company.end(), file.begin() + 76);
-  return file;
-}
-
 Bytes BitmapOf(const Bytes& gxeFile, std::size_t frame) {
   const auto bmp = icon::BitmapFileForFrame(icon::FrameView(gxeFile.data() + 132 + 1024 * frame, 1024));
   return Bytes(bmp.begin(), bmp.end());
