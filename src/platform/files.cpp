@@ -10,20 +10,26 @@
 namespace platform {
 namespace {
 
-// Opens without blocking (a FIFO would otherwise hang the window), refuses
-// anything but a regular file, and takes the exclusive lock. flock conflicts
-// between separate opens even inside one process, so one mechanism covers
-// both the in-process and the cross-process case.
-FileHandle OpenLocked(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-  if (fd < 0) return kInvalidHandle;
+// Opens without blocking: a FIFO would otherwise hang the window.
+int OpenDescriptor(const std::string& path, int flags) {
+  return ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+}
+
+// Takes the exclusive hold on a freshly opened descriptor: only a regular
+// file, and only while no other open of it holds it. flock conflicts between
+// separate opens even inside one process, so one mechanism covers both the
+// in-process and the cross-process case.
+bool Hold(int fd) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return kInvalidHandle;
-  }
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
   const int fl = ::fcntl(fd, F_GETFL);
-  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+  return fl >= 0 && ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0;
+}
+
+FileHandle OpenHeld(const std::string& path, int flags) {
+  const int fd = OpenDescriptor(path, flags);
+  if (fd < 0) return kInvalidHandle;
+  if (!Hold(fd)) {
     ::close(fd);
     return kInvalidHandle;
   }
@@ -32,23 +38,35 @@ FileHandle OpenLocked(const std::string& path, int flags) {
 
 }  // namespace
 
-FileHandle OpenRead(const std::string& path) { return OpenLocked(path, O_RDONLY); }
+FileHandle OpenRead(const std::string& path) { return OpenHeld(path, O_RDONLY); }
 
-FileHandle OpenReadWrite(const std::string& path) { return OpenLocked(path, O_RDWR); }
+FileHandle OpenReadWrite(const std::string& path) { return OpenHeld(path, O_RDWR); }
+
+// Removes the file again should the hold fail, so a failed create leaves nothing.
+FileHandle CreateNew(const std::string& path) {
+  const int fd = OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL);
+  if (fd < 0) return kInvalidHandle;
+  if (!Hold(fd)) {
+    ::close(fd);
+    ::unlink(path.c_str());
+    return kInvalidHandle;
+  }
+  return fd;
+}
 
 FileHandle Create(const std::string& path, bool* createdNew) {
-  // First try to make a new file, so we know whether to remove it should the
-  // hold fail; otherwise open the existing one without truncating it.
-  bool isNew = true;
-  FileHandle fd = OpenLocked(path, O_RDWR | O_CREAT | O_EXCL);
-  if (fd == kInvalidHandle && errno == EEXIST) {
-    isNew = false;
-    fd = OpenLocked(path, O_RDWR);
-  }
-  if (fd == kInvalidHandle) return kInvalidHandle;
-  if (!isNew && ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return kInvalidHandle;
+  // First try to make a new file, so we know whether the file is ours;
+  // otherwise open the existing one and empty it only once it is held.
+  FileHandle fd = CreateNew(path);
+  const bool isNew = fd != kInvalidHandle;
+  if (!isNew) {
+    if (errno != EEXIST) return kInvalidHandle;
+    fd = OpenHeld(path, O_RDWR);
+    if (fd == kInvalidHandle) return kInvalidHandle;
+    if (::ftruncate(fd, 0) != 0) {
+      ::close(fd);
+      return kInvalidHandle;
+    }
   }
   if (createdNew) *createdNew = isNew;
   return fd;

@@ -28,6 +28,10 @@ FileHandle OpenReadWrite(const std::string& path);
 // to whether the file did not exist before this call.
 FileHandle Create(const std::string& path, bool* createdNew = nullptr);
 
+// Creates a file to read and write that must not exist yet; fails when any
+// file (or link) of that name exists.
+FileHandle CreateNew(const std::string& path);
+
 // Reads up to count bytes; gives the count read (0 at the end) or -1.
 // Retries on interruption and short reads until count or end of file.
 std::int64_t Read(FileHandle handle, void* buffer, std::int64_t count);

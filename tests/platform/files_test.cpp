@@ -100,6 +100,18 @@ TEST_F(FilesTest, CreateEmptiesAnExistingFileAndSaysSo) {
   EXPECT_EQ(platform::Seek(f.get(), 0, SeekOrigin::End), 0);
 }
 
+TEST_F(FilesTest, CreateNewRefusesEveryExistingName) {
+  WriteAll(dir_.file("old"), {4, 5});
+  ASSERT_EQ(::symlink(dir_.file("nowhere").c_str(), dir_.file("dangling").c_str()), 0);
+  EXPECT_EQ(platform::CreateNew(dir_.file("old")), kInvalidHandle);
+  EXPECT_EQ(platform::CreateNew(dir_.file("dangling")), kInvalidHandle);
+  EXPECT_EQ(ReadAll(dir_.file("old")), (Bytes{4, 5}));
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("nowhere")));
+  platform::ScopedFile fresh(platform::CreateNew(dir_.file("fresh")));
+  EXPECT_TRUE(fresh.valid());
+  EXPECT_EQ(platform::OpenRead(dir_.file("fresh")), kInvalidHandle) << "held like any other open";
+}
+
 TEST_F(FilesTest, FailedCreateLeavesAReadOnlyFileUntouched) {
   OpenToEveryone(dir_.path());
   const std::string path = dir_.file("ro");
