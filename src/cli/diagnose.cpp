@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "cli/hex.h"
 #include "platform/files.h"
 
 namespace cli {
@@ -59,17 +59,6 @@ bool AnythingAt(const std::string& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
-std::string SpacedHex(const std::uint8_t* bytes, std::size_t count) {
-  std::string out;
-  char digits[4];
-  for (std::size_t k = 0; k < count; ++k) {
-    std::snprintf(digits, sizeof digits, "%02X", bytes[k]);
-    if (k > 0) out += ' ';
-    out += digits;
-  }
-  return out;
-}
-
 std::string DescribeTooShort(const std::string& path) {
   const std::string header = std::to_string(gxe::kHeaderImageLength) + "-byte header and first icon frame";
   if (const auto length = FileLength(path); length && *length < static_cast<std::int64_t>(gxe::kHeaderImageLength)) {
@@ -81,8 +70,7 @@ std::string DescribeTooShort(const std::string& path) {
 std::string DescribeWrongType(const gxe::GxeHeader& image) {
   std::uint8_t expected[sizeof image.Type_Tag];
   gxe::WriteLittleEndian32(expected, gxe::kGxeTypeTag);
-  return "is not a GXE file: its tag is " + SpacedHex(image.Type_Tag, sizeof image.Type_Tag) + ", not " +
-         SpacedHex(expected, sizeof expected);
+  return "is not a GXE file: its tag is " + Hex(image.Type_Tag, " ") + ", not " + Hex(expected, " ");
 }
 
 }  // namespace cli

@@ -30,9 +30,6 @@ bool SameFile(const std::string& a, const std::string& b);
 // Whether anything at all, a dangling symbolic link included, is at path.
 bool AnythingAt(const std::string& path);
 
-// "6c 00 00 00": bytes as spaced hexadecimal, for messages.
-std::string SpacedHex(const std::uint8_t* bytes, std::size_t count);
-
 // The reason given for a file too short to hold a header.
 std::string DescribeTooShort(const std::string& path);
 

@@ -6,6 +6,7 @@
 
 #include "cli/diagnose.h"
 #include "cli/fields.h"
+#include "cli/hex.h"
 #include "gxe/fileops.h"
 #include "gxe/header.h"
 
@@ -44,22 +45,6 @@ Examined Examine(const std::string& path) {
   return examined;
 }
 
-std::string Hex(const std::uint8_t* bytes, std::size_t count) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(2 * count);
-  for (std::size_t k = 0; k < count; ++k) {
-    out += kDigits[bytes[k] >> 4];
-    out += kDigits[bytes[k] & 0xF];
-  }
-  return out;
-}
-
-template <std::size_t N>
-std::string Hex(const std::uint8_t (&bytes)[N]) {
-  return Hex(bytes, N);
-}
-
 // Texts in the plain listing are shown as UTF-8, but a control character
 // would break the listing's lines, so those appear as \xNN. The exact bytes
 // are in the JSON form.
@@ -72,7 +57,7 @@ std::string Printable(const std::string& utf8) {
     const std::uint8_t control = c1 ? static_cast<std::uint8_t>(utf8[k + 1]) : c;
     if (c < 0x20 || c == 0x7F || c1) {
       out += "\\x";
-      out += Hex(&control, 1);
+      out += Hex({&control, 1});
       if (c1) ++k;
     } else {
       out += utf8[k];
@@ -89,7 +74,7 @@ void WriteText(const Examined& examined, std::ostream& out) {
   }
   const gxe::GxeHeader& h = examined.header;
   if (!examined.passesTypeTest) {
-    out << "  type test:  fails (tag " << SpacedHex(h.Type_Tag, sizeof h.Type_Tag) << ")\n";
+    out << "  type test:  fails (tag " << Hex(h.Type_Tag, " ") << ")\n";
   } else {
     out << "  type test:  passes\n";
     for (TextField field : kTextFields) {
@@ -118,7 +103,7 @@ nlohmann::ordered_json ToJson(const Examined& examined) {
   for (TextField field : kTextFields) {
     const auto bytes = FieldBytes(h, field);
     entry[std::string(FieldName(field))] = {{"text", FieldTextUtf8(h, field)},
-                                            {"bytes", Hex(bytes.data(), bytes.size())}};
+                                            {"bytes", Hex(bytes)}};
   }
   entry["uninterpreted"] = {{"bytes", Hex(h.Uninterpreted)}};
   entry["icon_size"] = {{"value", gxe::IconSize(h)}, {"bytes", Hex(h.Game_Icon_Size)}};

@@ -66,7 +66,7 @@ const RefusalCase kCases[] = {
      1, {"s.gxe: is 1155 bytes long"}},
     {"SetOfAWrongTag", [](const TempDir& d) {
        return std::vector<std::string>{"set", Gxe(d, "t.gxe", {.tag = 0x0100006Cu}), "--title", "X"};
-     }, 1, {"t.gxe: is not a GXE file", "6C 00 00 01"}},
+     }, 1, {"t.gxe: is not a GXE file: its tag is 6c 00 00 01, not 6c 00 00 00"}},
     {"CopyOfAShortSource", [](const TempDir& d) {
        return std::vector<std::string>{"copy", ShortFile(d, "s.gxe"), d / "copy.gxe"};
      }, 1, {"s.gxe: is 1155 bytes long"}},
