@@ -7,8 +7,8 @@
 
 namespace cli {
 
-ExitStatus RunSet(const std::string& path, const TextArguments& arguments, std::ostream& err) {
-  const std::optional<gxe::HeaderTexts> texts = ConvertTextArguments(arguments, err);
+ExitStatus RunSet(const std::string& path, const gxe::HeaderTexts& utf8, std::ostream& err) {
+  const std::optional<gxe::HeaderTexts> texts = ConvertTextArguments(utf8, err);
   if (!texts) return kUsageError;
 
   // The file's own header first, so that the fields not named are written
@@ -30,9 +30,9 @@ ExitStatus RunSet(const std::string& path, const TextArguments& arguments, std::
   return kFileFailed;
 }
 
-ExitStatus RunCopy(const std::string& source, const std::string& target, const TextArguments& arguments, bool force,
+ExitStatus RunCopy(const std::string& source, const std::string& target, const gxe::HeaderTexts& utf8, bool force,
                    std::ostream& err) {
-  const std::optional<gxe::HeaderTexts> texts = ConvertTextArguments(arguments, err);
+  const std::optional<gxe::HeaderTexts> texts = ConvertTextArguments(utf8, err);
   if (!texts) return kUsageError;
 
   if (!force && AnythingAt(target)) {

@@ -19,52 +19,25 @@ std::string CodePointName(char32_t c) {
   return buffer;
 }
 
+// The three fields follow one another and end where Save stops writing.
+static_assert(kIdField.offset + kIdField.width == kTitleField.offset);
+static_assert(kTitleField.offset + kTitleField.width == kCompanyField.offset);
+static_assert(kCompanyField.offset + kCompanyField.width == gxe::kSavedHeaderLength);
+
 }  // namespace
 
-std::string_view FieldName(TextField field) {
-  switch (field) {
-    case TextField::Id:
-      return "id";
-    case TextField::Title:
-      return "title";
-    case TextField::Company:
-      return "company";
-  }
-  return {};
+std::span<const std::uint8_t> FieldBytes(const gxe::GxeHeader& image, const TextField& field) {
+  // The header image is its file's bytes laid end to end, so a field is a
+  // run of the image's own bytes.
+  return {reinterpret_cast<const std::uint8_t*>(&image) + field.offset, field.width};
 }
 
-std::span<const std::uint8_t> FieldBytes(const gxe::GxeHeader& image, TextField field) {
-  switch (field) {
-    case TextField::Id:
-      return image.Game_ID;
-    case TextField::Title:
-      return image.Game_Name;
-    case TextField::Company:
-      return image.Game_Company_Name;
-  }
-  return {};
-}
-
-std::size_t FieldWidth(TextField field) { return FieldBytes(gxe::GxeHeader{}, field).size(); }
-
-std::optional<std::string>& TextSlot(gxe::HeaderTexts& texts, TextField field) {
-  switch (field) {
-    case TextField::Id:
-      return texts.id;
-    case TextField::Title:
-      return texts.name;
-    case TextField::Company:
-      break;
-  }
-  return texts.companyName;
-}
-
-std::string FieldTextUtf8(const gxe::GxeHeader& image, TextField field) {
+std::string FieldTextUtf8(const gxe::GxeHeader& image, const TextField& field) {
   return platform::AnsiToUtf8(gxe::FieldText(FieldBytes(image, field)));
 }
 
-ConvertedText ConvertText(TextField field, std::string_view utf8) {
-  const std::string name(FieldName(field));
+ConvertedText ConvertText(const TextField& field, std::string_view utf8) {
+  const std::string name(field.name);
   std::u32string unencodable;
   ConvertedText converted{platform::Utf8ToAnsi(utf8, &unencodable), {}};
 
@@ -91,20 +64,18 @@ ConvertedText ConvertText(TextField field, std::string_view utf8) {
   }
   // One character is one byte in the code page, so the converted length is
   // what the field must hold, whatever the text's length in UTF-8.
-  if (converted.ansi.size() > FieldWidth(field)) {
+  if (converted.ansi.size() > field.width) {
     converted.error = name + " is " + std::to_string(converted.ansi.size()) + " bytes, the field holds " +
-                      std::to_string(FieldWidth(field));
+                      std::to_string(field.width);
   }
   return converted;
 }
 
-std::optional<gxe::HeaderTexts> ConvertTextArguments(const TextArguments& arguments, std::ostream& err) {
+std::optional<gxe::HeaderTexts> ConvertTextArguments(const gxe::HeaderTexts& utf8, std::ostream& err) {
   gxe::HeaderTexts texts;
   bool refused = false;
-  for (TextField field : kTextFields) {
-    const std::optional<std::string>& given = field == TextField::Id      ? arguments.id
-                                              : field == TextField::Title ? arguments.title
-                                                                          : arguments.company;
+  for (const TextField& field : kTextFields) {
+    const std::optional<std::string>& given = utf8.*field.text;
     if (!given) continue;
     ConvertedText converted = ConvertText(field, *given);
     if (!converted.error.empty()) {
@@ -112,7 +83,7 @@ std::optional<gxe::HeaderTexts> ConvertTextArguments(const TextArguments& argume
       refused = true;
       continue;
     }
-    TextSlot(texts, field) = std::move(converted.ansi);
+    texts.*field.text = std::move(converted.ansi);
   }
   if (refused) return std::nullopt;
   return texts;

@@ -77,8 +77,8 @@ void WriteText(const Examined& examined, std::ostream& out) {
     out << "  type test:  fails (tag " << Hex(h.Type_Tag, " ") << ")\n";
   } else {
     out << "  type test:  passes\n";
-    for (TextField field : kTextFields) {
-      const std::string label = std::string(FieldName(field)) + ":";
+    for (const TextField& field : kTextFields) {
+      const std::string label = std::string(field.name) + ":";
       out << "  " << label << std::string(12 - label.size(), ' ') << Printable(FieldTextUtf8(h, field)) << '\n';
     }
     const std::uint32_t size = gxe::IconSize(h);
@@ -100,9 +100,9 @@ nlohmann::ordered_json ToJson(const Examined& examined) {
   entry["passes_type_test"] = examined.passesTypeTest;
   entry["type_tag"] = {{"value", gxe::ReadLittleEndian32(h.Type_Tag)}, {"bytes", Hex(h.Type_Tag)}};
   if (!examined.passesTypeTest) return entry;
-  for (TextField field : kTextFields) {
+  for (const TextField& field : kTextFields) {
     const auto bytes = FieldBytes(h, field);
-    entry[std::string(FieldName(field))] = {{"text", FieldTextUtf8(h, field)},
+    entry[std::string(field.name)] = {{"text", FieldTextUtf8(h, field)},
                                             {"bytes", Hex(bytes)}};
   }
   entry["uninterpreted"] = {{"bytes", Hex(h.Uninterpreted)}};

@@ -4,6 +4,8 @@
 // code the window uses. Exit status: 0 when everything succeeded, 1 when any
 // file failed, 2 for a usage error.
 #include <CLI/CLI.hpp>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -22,22 +24,24 @@ namespace {
 // whether an option was given at all is read from its count, so that an empty
 // text (which clears a field) differs from a field left alone.
 struct TextOptions {
-  std::string id, title, company;
-  CLI::Option* idOption = nullptr;
-  CLI::Option* titleOption = nullptr;
-  CLI::Option* companyOption = nullptr;
+  std::array<std::string, cli::kTextFields.size()> values;
+  std::array<CLI::Option*, cli::kTextFields.size()> options{};
 
   void AddTo(CLI::App& command) {
-    idOption = command.add_option("--id", id, "The ID, at most 8 characters of the code page");
-    titleOption = command.add_option("--title", title, "The title, at most 64 characters of the code page");
-    companyOption = command.add_option("--company", company, "The company name, at most 32 characters of the code page");
+    for (std::size_t k = 0; k < cli::kTextFields.size(); ++k) {
+      const cli::TextField& field = cli::kTextFields[k];
+      options[k] = command.add_option("--" + std::string(field.name), values[k],
+                                      "The " + std::string(field.name) + ", at most " + std::to_string(field.width) +
+                                          " characters of the code page");
+    }
   }
 
-  cli::TextArguments Given() const {
-    cli::TextArguments given;
-    if (idOption->count() > 0) given.id = id;
-    if (titleOption->count() > 0) given.title = title;
-    if (companyOption->count() > 0) given.company = company;
+  // The given texts, still UTF-8.
+  gxe::HeaderTexts Given() const {
+    gxe::HeaderTexts given;
+    for (std::size_t k = 0; k < cli::kTextFields.size(); ++k) {
+      if (options[k]->count() > 0) given.*cli::kTextFields[k].text = values[k];
+    }
     return given;
   }
 };

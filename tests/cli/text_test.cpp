@@ -33,34 +33,34 @@ TEST_P(TextConversion, StoresTheWholeTextOrSaysWhyNot) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextConversion,
     testing::Values(
-        TextCase{"Ascii", TextField::Title, "Space Race", "Space Race", ""},
-        TextCase{"Empty", TextField::Id, "", "", ""},
-        TextCase{"IdOfEightFits", TextField::Id, "ABCDEFGH", "ABCDEFGH", ""},
-        TextCase{"IdOfNine", TextField::Id, "ABCDEFGHI", "", "id is 9 bytes, the field holds 8"},
-        TextCase{"TitleOfSeventy", TextField::Title, std::string(70, 't'), "", "title is 70 bytes, the field holds 64"},
+        TextCase{"Ascii", kTitleField, "Space Race", "Space Race", ""},
+        TextCase{"Empty", kIdField, "", "", ""},
+        TextCase{"IdOfEightFits", kIdField, "ABCDEFGH", "ABCDEFGH", ""},
+        TextCase{"IdOfNine", kIdField, "ABCDEFGHI", "", "id is 9 bytes, the field holds 8"},
+        TextCase{"TitleOfSeventy", kTitleField, std::string(70, 't'), "", "title is 70 bytes, the field holds 64"},
         // 32 letters é are 64 bytes of UTF-8 but 32 bytes of the code page.
-        TextCase{"CompanyCountedInCodePageBytes", TextField::Company,
+        TextCase{"CompanyCountedInCodePageBytes", kCompanyField,
                  cli_test::Repeat("\xC3\xA9", 32),
                  std::string(32, '\xE9'), ""},
-        TextCase{"CompanyOfThirtyThree", TextField::Company, std::string(33, 'c'), "",
+        TextCase{"CompanyOfThirtyThree", kCompanyField, std::string(33, 'c'), "",
                  "company is 33 bytes, the field holds 32"},
-        TextCase{"EuroAndQuotes", TextField::Title, "\xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D", "\x80 \x93q\x94", ""},
-        TextCase{"UndefinedBytesAreTheirC1Controls", TextField::Id, "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D",
+        TextCase{"EuroAndQuotes", kTitleField, "\xE2\x82\xAC \xE2\x80\x9Cq\xE2\x80\x9D", "\x80 \x93q\x94", ""},
+        TextCase{"UndefinedBytesAreTheirC1Controls", kIdField, "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D",
                  "\x81\x8D\x8F\x90\x9D", ""},
-        TextCase{"Han", TextField::Id, "\xE4\xB8\xAD", "", "id contains a character the code page cannot hold: U+4E2D"},
-        TextCase{"SeveralUnencodable", TextField::Title, "a\xE4\xB8\xAD" "b\xF0\x9F\x98\x80\xE4\xB8\xAD", "",
+        TextCase{"Han", kIdField, "\xE4\xB8\xAD", "", "id contains a character the code page cannot hold: U+4E2D"},
+        TextCase{"SeveralUnencodable", kTitleField, "a\xE4\xB8\xAD" "b\xF0\x9F\x98\x80\xE4\xB8\xAD", "",
                  "title contains characters the code page cannot hold: U+4E2D, U+1F600"},
-        TextCase{"UnencodableBeatsLength", TextField::Id, std::string(20, 'x') + "\xE2\x88\x9E", "",
+        TextCase{"UnencodableBeatsLength", kIdField, std::string(20, 'x') + "\xE2\x88\x9E", "",
                  "id contains a character the code page cannot hold: U+221E"},
-        TextCase{"ReplacementCharacterTyped", TextField::Company, "\xEF\xBF\xBD", "",
+        TextCase{"ReplacementCharacterTyped", kCompanyField, "\xEF\xBF\xBD", "",
                  "company contains a character the code page cannot hold: U+FFFD"},
-        TextCase{"MalformedUtf8", TextField::Title, "ok\xC3(", "", "title is not valid UTF-8"},
-        TextCase{"LoneContinuationByte", TextField::Company, "\x80", "", "company is not valid UTF-8"}),
+        TextCase{"MalformedUtf8", kTitleField, "ok\xC3(", "", "title is not valid UTF-8"},
+        TextCase{"LoneContinuationByte", kCompanyField, "\x80", "", "company is not valid UTF-8"}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
 TEST(TextArguments, ReportsEveryRefusedFieldAndGivesNothing) {
   std::ostringstream err;
-  const auto texts = ConvertTextArguments({.id = "\xE4\xB8\xAD", .title = "fine", .company = std::string(40, 'c')}, err);
+  const auto texts = ConvertTextArguments({.id = "\xE4\xB8\xAD", .name = "fine", .companyName = std::string(40, 'c')}, err);
   EXPECT_FALSE(texts.has_value());
   EXPECT_NE(err.str().find("id contains a character the code page cannot hold: U+4E2D"), std::string::npos);
   EXPECT_NE(err.str().find("company is 40 bytes, the field holds 32"), std::string::npos);
@@ -69,7 +69,7 @@ TEST(TextArguments, ReportsEveryRefusedFieldAndGivesNothing) {
 
 TEST(TextArguments, LeavesUnnamedFieldsUnset) {
   std::ostringstream err;
-  const auto texts = ConvertTextArguments({.id = std::nullopt, .title = "T\xC3\xA9", .company = ""}, err);
+  const auto texts = ConvertTextArguments({.id = std::nullopt, .name = "T\xC3\xA9", .companyName = ""}, err);
   ASSERT_TRUE(texts.has_value());
   EXPECT_FALSE(texts->id.has_value());
   EXPECT_EQ(texts->name, "T\xE9");
