@@ -147,7 +147,12 @@ AnsiString ExceptionBoxText(const AnsiString& message) {
 void InvokeGuarded(const TNotifyEvent& handler, TObject* sender) {
   if (!handler) return;
   try {
-    handler(sender);
+    // `handler` is usually the component's own event field, which the handler
+    // may rebind or clear while it runs; the call must not run on a function
+    // that has been destroyed under it. Handlers are bound methods whose state
+    // lives in their form, so the copy behaves as the original.
+    const TNotifyEvent running = handler;
+    running(sender);
   } catch (...) {
     ShowBox(CurrentFailure());
   }

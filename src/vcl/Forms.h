@@ -113,7 +113,8 @@ class TForm : public TWinControl {
 };
 
 // Runs a handler inside the failure guard: a failure ends the handler and is
-// shown in the standard exception box; nothing escapes into Qt's loop.
+// shown in the standard exception box; nothing escapes into Qt's loop. The
+// handler runs from a copy, so it may rebind or clear its own event.
 void InvokeGuarded(const TNotifyEvent& handler, TObject* sender);
 
 // The text that the standard exception box shows for a message: a full stop

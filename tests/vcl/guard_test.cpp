@@ -81,6 +81,67 @@ TEST_F(Guard, NoHandlerNoBox) {
   EXPECT_TRUE(boxes.empty());
 }
 
+// A handler that rebinds its own event while it runs, then goes on to use
+// what it captured, as a command that hands its event to another might.
+struct RebindCase {
+  const char* name;
+  const char* event;
+  std::function<TComponent*(TForm& form)> make;
+  std::function<void(TComponent& component)> raise;
+};
+
+class HandlerRebindingItself : public Guard, public ::testing::WithParamInterface<RebindCase> {};
+
+TEST_P(HandlerRebindingItself, RunsToItsEndAndTheNewHandlerTakesTheNextEvent) {
+  const RebindCase& c = GetParam();
+  auto form = MakeForm();
+  TComponent* component = c.make(*form);
+  // Too long to sit inside the handler object itself: a handler destroyed
+  // under its own call would read freed memory here.
+  const std::string captured(200, 'x');
+  std::string seen;
+  int replacementRuns = 0;
+  component->SetEvent(c.event, [&, captured, component, event = std::string(c.event)](TObject*) {
+    component->SetEvent(event, [&](TObject*) { ++replacementRuns; });
+    seen = captured;
+  });
+
+  c.raise(*component);
+  EXPECT_EQ(seen, captured);
+  EXPECT_EQ(replacementRuns, 0);
+  c.raise(*component);
+  EXPECT_EQ(replacementRuns, 1);
+  EXPECT_TRUE(boxes.empty());
+}
+
+template <class T>
+TComponent* Placed(TForm& form) {
+  auto* control = new T(&form);
+  control->SetParent(&form);
+  return control;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Components, HandlerRebindingItself,
+    ::testing::Values(
+        RebindCase{"ButtonClick", "OnClick", Placed<TButton>,
+                   [](TComponent& c) { static_cast<TButton&>(c).Click(); }},
+        RebindCase{"CheckBoxSetter", "OnClick", Placed<TCheckBox>,
+                   [](TComponent& c) {
+                     auto& box = static_cast<TCheckBox&>(c);
+                     box.SetChecked(!box.Checked());
+                   }},
+        RebindCase{"TrackBarSetter", "OnChange", Placed<TTrackBar>,
+                   [](TComponent& c) {
+                     auto& bar = static_cast<TTrackBar&>(c);
+                     bar.SetPosition(bar.Position() + 1);
+                   }},
+        RebindCase{"MenuItem", "OnClick", [](TForm& form) -> TComponent* { return new TMenuItem(&form); },
+                   [](TComponent& c) { static_cast<TMenuItem&>(c).Click(); }},
+        RebindCase{"TimerTick", "OnTimer", [](TForm& form) -> TComponent* { return new TTimer(&form); },
+                   [](TComponent& c) { static_cast<TTimer&>(c).Tick(); }}),
+    [](const ::testing::TestParamInfo<RebindCase>& info) { return std::string(info.param.name); });
+
 TEST_F(Guard, FailureInAButtonHandlerLeavesTheWindowUsable) {
   auto form = MakeForm();
   auto* button = new TButton(form.get());
