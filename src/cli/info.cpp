@@ -118,6 +118,9 @@ ExitStatus RunInfo(const std::vector<std::string>& paths, bool json, std::ostrea
   nlohmann::ordered_json files = nlohmann::ordered_json::array();
   bool first = true;
   for (const std::string& path : paths) {
+    // Once the listing cannot be written (a full disk, a closed pipe), the
+    // files after it would be read for nothing.
+    if (!out) break;
     const Examined examined = Examine(path);
     if (!examined.error.empty()) {
       ReportFailure(err, path, examined.error);
@@ -131,13 +134,19 @@ ExitStatus RunInfo(const std::vector<std::string>& paths, bool json, std::ostrea
       first = false;
     }
   }
-  if (json) {
+  if (json && out) {
     // Paths are the file system's bytes and need not be UTF-8; JSON must be.
     out << nlohmann::ordered_json{{"files", std::move(files)}}.dump(2, ' ', false,
                                                                     nlohmann::ordered_json::error_handler_t::replace)
         << '\n';
   }
+  // A listing is the command's whole result: a script reading it must not
+  // take a cut-off listing for a complete one, so a failed write is a failure.
   out.flush();
+  if (!out) {
+    ReportUsage(err, "the listing could not be written in full to its output");
+    return kFileFailed;
+  }
   return status;
 }
 

@@ -95,15 +95,17 @@ std::map<std::string, Bytes> Snapshot(const std::string& folder) {
   return entries;
 }
 
-RunResult RunCli(const std::vector<std::string>& arguments) {
+RunResult RunCli(const std::vector<std::string>& arguments, const RunOptions& options) {
   TempDir capture;
-  const std::string outPath = capture / "stdout";
+  const bool captureOut = options.standardOutput.empty();
+  const std::string outPath = captureOut ? capture / "stdout" : options.standardOutput;
   const std::string errPath = capture / "stderr";
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                   captureOut ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY, 0600);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
   std::vector<std::string> argvStrings;
@@ -124,9 +126,11 @@ RunResult RunCli(const std::vector<std::string>& arguments) {
   }
   RunResult result;
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  const Bytes out = ReadBytes(outPath);
+  if (captureOut) {
+    const Bytes out = ReadBytes(outPath);
+    result.out.assign(out.begin(), out.end());
+  }
   const Bytes err = ReadBytes(errPath);
-  result.out.assign(out.begin(), out.end());
   result.err.assign(err.begin(), err.end());
   // In the sanitized build the program is sanitized too. Its reports end the
   // process with status 1, which a refusal also gives, so look for them.

@@ -60,7 +60,12 @@ struct RunResult {
   std::string err;
 };
 
+struct RunOptions {
+  // Where the program's standard output goes; empty for RunResult::out.
+  std::string standardOutput;
+};
+
 // Runs the built varnick-cli with the given arguments and waits for it.
-RunResult RunCli(const std::vector<std::string>& arguments);
+RunResult RunCli(const std::vector<std::string>& arguments, const RunOptions& options = {});
 
 }  // namespace cli_test

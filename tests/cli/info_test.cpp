@@ -1,6 +1,7 @@
 // varnick-cli info: lists each file's header, as text or as JSON that carries
 // every field's exact bytes.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -149,6 +150,40 @@ TEST(InfoText, ShowsControlCharactersWithoutBreakingTheListing) {
   EXPECT_TRUE(Contains(run.out, "one\\x0atwo\\x9d")) << run.out;
   EXPECT_FALSE(Contains(run.out, "one\n"));
 }
+
+// A listing that cannot be written is a failure, whatever the files hold: a
+// script must not take a cut-off listing for a whole one. /dev/full fails
+// every write, as a full disk does.
+struct UnwritableCase {
+  const char* name;
+  bool json;
+  std::size_t files;  // enough to fill the output buffer before the end, or not
+};
+
+class InfoToAFullDevice : public testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(InfoToAFullDevice, FailsAndSaysSo) {
+  const UnwritableCase& c = GetParam();
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full here";
+  TempDir dir;
+  WriteBytes(dir / "a.gxe", MakeGxe({.seed = 55}));
+  std::vector<std::string> args{"info"};
+  if (c.json) args.push_back("--json");
+  args.insert(args.end(), c.files, dir / "a.gxe");
+
+  const RunResult run = RunCli(args, {.standardOutput = "/dev/full"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err, "varnick-cli: the listing could not be written in full to its output\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InfoToAFullDevice,
+                         testing::Values(UnwritableCase{"TextOfOneFile", false, 1},
+                                         UnwritableCase{"JsonOfOneFile", true, 1},
+                                         UnwritableCase{"TextLongerThanAnyBuffer", false, 2000},
+                                         UnwritableCase{"JsonLongerThanAnyBuffer", true, 2000}),
+                         [](const testing::TestParamInfo<UnwritableCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace cli_test
