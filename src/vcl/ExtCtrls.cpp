@@ -18,7 +18,7 @@ struct TTimer::Impl : QObject {
   explicit Impl(TTimer* owner) : owner(owner) {}
 
   void timerEvent(QTimerEvent* event) override {
-    if (event->timerId() == id) InvokeGuarded(owner->OnTimer, owner);
+    if (event->timerId() == id) InvokeGuarded(owner->onTimer_, owner);
   }
 
   void Start(unsigned interval) {
@@ -43,7 +43,7 @@ TTimer::TTimer(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Im
 
 TTimer::~TTimer() { impl_->Stop(); }
 
-bool TTimer::ShouldRun() const { return enabled_ && interval_ > 0 && static_cast<bool>(OnTimer); }
+bool TTimer::ShouldRun() const { return enabled_ && interval_ > 0 && static_cast<bool>(onTimer_); }
 
 bool TTimer::Running() const { return impl_->id != 0; }
 
@@ -73,7 +73,14 @@ void TTimer::SetInterval(unsigned milliseconds) {
 }
 
 void TTimer::Tick() {
-  if (Running()) InvokeGuarded(OnTimer, this);
+  if (Running()) InvokeGuarded(onTimer_, this);
+}
+
+void TTimer::SetOnTimer(TNotifyEvent handler) {
+  onTimer_ = std::move(handler);
+  // Only a change between "nothing to call" and "something to call" touches
+  // the system timer; a running period goes on.
+  if (ShouldRun() != Running()) Restart();
 }
 
 void TTimer::SetProperty(const std::string& name, const PropValue& value) {
@@ -93,10 +100,7 @@ void TTimer::SetEvent(const std::string& name, TNotifyEvent handler) {
     TComponent::SetEvent(name, std::move(handler));
     return;
   }
-  OnTimer = std::move(handler);
-  // Only a change between "nothing to call" and "something to call" touches
-  // the system timer; a running period goes on.
-  if (ShouldRun() != Running()) Restart();
+  SetOnTimer(std::move(handler));
 }
 
 }  // namespace vcl

@@ -11,7 +11,13 @@ class TTimer : public TComponent {
  public:
   explicit TTimer(TComponent* owner);
   ~TTimer() override;
-  TNotifyEvent OnTimer;
+  // Like the platform's, a timer holds a system timer only while it is
+  // enabled, has a non-zero interval and has a handler to call; so the
+  // handler is set through SetOnTimer, which starts or stops the system
+  // timer when the handler appears or goes. Replacing one handler with
+  // another lets a running period go on.
+  const TNotifyEvent& OnTimer() const { return onTimer_; }
+  void SetOnTimer(TNotifyEvent handler);
   bool Enabled() const { return enabled_; }
   // Setting the current value does nothing. Switching on starts a new period
   // of Interval ms, after which OnTimer is raised, and so on until switched
@@ -22,9 +28,7 @@ class TTimer : public TComponent {
   // A new interval while the timer runs starts a new period.
   void SetInterval(unsigned milliseconds);
   void SetProperty(const std::string& name, const PropValue& value) override;
-  // Binding OnTimer here starts the system timer when the timer is enabled:
-  // like the platform's, a timer takes a system timer only while it is
-  // enabled, has a non-zero interval and has a handler to call.
+  // "OnTimer" binds through SetOnTimer.
   void SetEvent(const std::string& name, TNotifyEvent handler) override;
 
   // Whether a system timer is counting now.
@@ -40,6 +44,7 @@ class TTimer : public TComponent {
   void Restart();
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  TNotifyEvent onTimer_;
   bool enabled_ = true;
   unsigned interval_ = 1000;
 };

@@ -199,7 +199,7 @@ TEST_F(Guard, FailureInsideASetterEventStaysInsideTheSetter) {
 TEST_F(Guard, FailureInATimerTickOrMenuCommandIsShown) {
   TTimer timer(nullptr);
   timer.SetEnabled(false);
-  timer.OnTimer = [](TObject*) { throw EWriteError("Stream write error"); };
+  timer.SetOnTimer([](TObject*) { throw EWriteError("Stream write error"); });
   timer.SetEnabled(true);
   timer.Tick();
   EXPECT_TRUE(timer.Running());  // the ticks go on

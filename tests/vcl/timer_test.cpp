@@ -71,7 +71,7 @@ TEST_F(TimerTest, TicksRepeatedlyAfterEachPeriodUntilSwitchedOff) {
   TTimer timer(nullptr);
   timer.SetEnabled(false);
   timer.SetInterval(1);
-  timer.OnTimer = [this](TObject*) { ++ticks; };
+  timer.SetOnTimer([this](TObject*) { ++ticks; });
   timer.SetEnabled(true);
   ASSERT_TRUE(timer.Running());
 
@@ -92,7 +92,7 @@ TEST_F(TimerTest, SwitchingOnStartsAFullNewPeriod) {
   TTimer timer(nullptr);
   timer.SetEnabled(false);
   timer.SetInterval(60 * 60 * 1000);  // an hour: no tick can come during the test
-  timer.OnTimer = [this](TObject*) { ++ticks; };
+  timer.SetOnTimer([this](TObject*) { ++ticks; });
   timer.SetEnabled(true);
   QCoreApplication::processEvents();
   EXPECT_EQ(ticks, 0);
@@ -107,7 +107,7 @@ TEST_F(TimerTest, SwitchingOnStartsAFullNewPeriod) {
 TEST_F(TimerTest, NewIntervalWhileRunningStartsANewPeriod) {
   TTimer timer(nullptr);
   timer.SetEnabled(false);
-  timer.OnTimer = [this](TObject*) { ++ticks; };
+  timer.SetOnTimer([this](TObject*) { ++ticks; });
   timer.SetEnabled(true);
   EXPECT_EQ(starts, 1);
   timer.SetInterval(1000);  // unchanged
@@ -120,7 +120,7 @@ TEST_F(TimerTest, NewIntervalWhileRunningStartsANewPeriod) {
 TEST_F(TimerTest, RefusedTimerThrowsAndStaysOff) {
   TTimer timer(nullptr);
   timer.SetEnabled(false);
-  timer.OnTimer = [this](TObject*) { ++ticks; };
+  timer.SetOnTimer([this](TObject*) { ++ticks; });
   available = false;
 
   try {
@@ -145,7 +145,7 @@ TEST_F(TimerTest, RefusedTimerThrowsAndStaysOff) {
 TEST_F(TimerTest, RefusalInsideAHandlerReachesTheExceptionBox) {
   TTimer timer(nullptr);
   timer.SetEnabled(false);
-  timer.OnTimer = [this](TObject*) { ++ticks; };
+  timer.SetOnTimer([this](TObject*) { ++ticks; });
   available = false;
   auto form = vcl_testing::MakeForm();
   auto* box = new TCheckBox(form.get());
@@ -175,6 +175,76 @@ TEST_F(TimerTest, HandlerBoundWhileEnabledStartsTheTimerOnce) {
   EXPECT_EQ(starts, 1);  // the period goes on
   timer.Tick();
   EXPECT_EQ(ticks, 10);
+}
+
+// Whatever is changed, and in whatever order, the system timer runs exactly
+// while the timer is enabled, has an interval and has a handler.
+enum class Change { Handler, NoHandler, On, Off, NoInterval, Interval };
+
+struct Step {
+  Change change;
+  bool running;  // afterwards
+};
+
+struct RunCase {
+  const char* name;
+  std::vector<Step> steps;  // applied to a new timer: enabled, 1000 ms, no handler
+  int starts;               // system timers asked for
+};
+
+class TimerRunning : public TimerTest, public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(TimerRunning, FollowsEnabledIntervalAndHandler) {
+  const RunCase& c = GetParam();
+  TTimer timer(nullptr);
+  for (std::size_t i = 0; i < c.steps.size(); ++i) {
+    const Step& step = c.steps[i];
+    switch (step.change) {
+      case Change::Handler: timer.SetOnTimer([this](TObject*) { ++ticks; }); break;
+      case Change::NoHandler: timer.SetOnTimer(nullptr); break;
+      case Change::On: timer.SetEnabled(true); break;
+      case Change::Off: timer.SetEnabled(false); break;
+      case Change::NoInterval: timer.SetInterval(0); break;
+      case Change::Interval: timer.SetInterval(900); break;
+    }
+    EXPECT_EQ(timer.Running(), step.running) << "after step " << i;
+    // A tick reaches the handler exactly while the system timer runs.
+    const int before = ticks;
+    timer.Tick();
+    EXPECT_EQ(ticks, before + (step.running ? 1 : 0)) << "after step " << i;
+  }
+  EXPECT_EQ(starts, c.starts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimerRunning,
+    ::testing::Values(
+        RunCase{"HandlerStartsAnEnabledTimer", {{Change::Handler, true}}, 1},
+        RunCase{"NoHandlerStopsIt", {{Change::Handler, true}, {Change::NoHandler, false}}, 1},
+        RunCase{"HandlerAgainStartsAgain",
+                {{Change::Handler, true}, {Change::NoHandler, false}, {Change::Handler, true}}, 2},
+        RunCase{"NoIntervalStopsIt",
+                {{Change::Handler, true}, {Change::NoInterval, false}, {Change::Interval, true}}, 2},
+        RunCase{"HandlerOfADisabledTimerWaits", {{Change::Off, false}, {Change::Handler, false}, {Change::On, true}}, 1},
+        RunCase{"EnabledWithoutHandlerStaysIdle", {{Change::Off, false}, {Change::On, false}}, 0},
+        RunCase{"HandlerClearedWhileOffStaysIdleWhenOn",
+                {{Change::Handler, true}, {Change::Off, false}, {Change::NoHandler, false}, {Change::On, false}}, 1},
+        RunCase{"HandlerWithoutIntervalWaits",
+                {{Change::NoInterval, false}, {Change::Handler, false}, {Change::Interval, true}}, 1}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TimerTest, HandlerThatClearsItselfStopsTheTimer) {
+  TTimer timer(nullptr);
+  timer.SetOnTimer([&](TObject*) {
+    ++ticks;
+    timer.SetOnTimer(nullptr);
+  });
+  ASSERT_TRUE(timer.Running());
+  timer.Tick();
+  EXPECT_EQ(ticks, 1);
+  EXPECT_FALSE(timer.Running());
+  EXPECT_FALSE(timer.OnTimer());
+  EXPECT_TRUE(timer.Enabled());  // only the handler went
 }
 
 TEST_F(TimerTest, DescriptionSettings) {
