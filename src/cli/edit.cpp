@@ -2,6 +2,7 @@
 
 #include "cli/diagnose.h"
 #include "cli/load.h"
+#include "cli/new_file.h"
 #include "gxe/fileops.h"
 #include "gxe/header.h"
 
@@ -35,30 +36,51 @@ ExitStatus RunCopy(const std::string& source, const std::string& target, const g
   const std::optional<gxe::HeaderTexts> texts = ConvertTextArguments(utf8, err);
   if (!texts) return kUsageError;
 
-  if (!force && AnythingAt(target)) {
-    ReportFailure(err, target,
-                  SameFile(source, target) ? "is the source file itself; a copy cannot replace it"
-                                           : "already exists; give --force to replace it");
-    return kFileFailed;
-  }
   gxe::GxeHeader image{};
   if (!LoadGxe(source, image, err)) return kFileFailed;
-  switch (gxe::SaveHeaderAs(source, target, image, *texts)) {
-    case gxe::SaveAsResult::Saved:
-      return kSuccess;
+  // Where nothing is at the target, the target is made new here, so that
+  // without --force a file that appears there at any moment is refused rather
+  // than emptied by SaveHeaderAs. A copy that then fails removes it again.
+  NewFile made;
+  switch (made.Make(target)) {
+    case NewFile::Outcome::Made:
+      break;
+    case NewFile::Outcome::AlreadyThere:
+      if (force) break;
+      ReportFailure(err, target,
+                    SameFile(source, target) ? "is the source file itself; a copy cannot replace it"
+                                             : "already exists; give --force to replace it");
+      return kFileFailed;
+    case NewFile::Outcome::Failed:
+      ReportFailure(err, target, DescribeCreateFailure(target));
+      return kFileFailed;
+  }
+  const gxe::SaveAsResult result = gxe::SaveHeaderAs(source, target, image, *texts);
+  if (result == gxe::SaveAsResult::Saved) {
+    made.Keep();
+    return kSuccess;
+  }
+  made.Discard();
+  switch (result) {
     case gxe::SaveAsResult::CannotOpenSource:
       ReportFailure(err, source, "can no longer be read in full; nothing was written");
-      return kFileFailed;
+      break;
     case gxe::SaveAsResult::CannotCreateTarget:
       // The source is held while the target is created, so the source under
       // any other name cannot be created; say so rather than "held open".
       ReportFailure(err, target,
                     SameFile(source, target) ? "is the source file itself; a copy cannot replace it"
                                              : DescribeCreateFailure(target));
-      return kFileFailed;
+      break;
     case gxe::SaveAsResult::WriteError:
-      ReportFailure(err, target, "a read or write failed during the copy; a new target was removed");
-      return kFileFailed;
+      // A target that was there before has been emptied and holds part of
+      // the copy; one made for the copy is gone again.
+      ReportFailure(err, target,
+                    AnythingAt(target) ? "a read or write failed during the copy; the target holds only part of it"
+                                       : "a read or write failed during the copy; no target was left");
+      break;
+    case gxe::SaveAsResult::Saved:
+      break;
   }
   return kFileFailed;
 }

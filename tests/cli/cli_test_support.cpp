@@ -1,8 +1,10 @@
 #include "cli_test_support.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,9 +117,27 @@ RunResult RunCli(const std::vector<std::string>& arguments, const RunOptions& op
   for (auto& s : argvStrings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
+  // The child inherits the limit and the ignored SIGXFSZ (which would
+  // otherwise end it at the first write beyond); both are ours again at once.
+  struct rlimit ownLimit {};
+  struct sigaction ownXfsz {};
+  if (options.fileSizeLimit) {
+    struct rlimit limit {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    if (::getrlimit(RLIMIT_FSIZE, &ownLimit) != 0) throw std::runtime_error("getrlimit failed");
+    limit = ownLimit;
+    limit.rlim_cur = static_cast<rlim_t>(*options.fileSizeLimit);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit failed");
+    ::sigaction(SIGXFSZ, &ignore, &ownXfsz);
+  }
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, VARNICK_CLI_PATH, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (options.fileSizeLimit) {
+    ::setrlimit(RLIMIT_FSIZE, &ownLimit);
+    ::sigaction(SIGXFSZ, &ownXfsz, nullptr);
+  }
   if (spawned != 0) throw std::runtime_error(std::string("cannot start varnick-cli: ") + std::strerror(spawned));
 
   int status = 0;

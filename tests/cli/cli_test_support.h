@@ -62,7 +62,10 @@ struct RunResult {
 
 struct RunOptions {
   // Where the program's standard output goes; empty for RunResult::out.
-  std::string standardOutput;
+  std::string standardOutput{};
+  // The most bytes the program may write into any one file: a write beyond
+  // fails as on a full disk, without the program being stopped by a signal.
+  std::optional<std::uint64_t> fileSizeLimit{};
 };
 
 // Runs the built varnick-cli with the given arguments and waits for it.

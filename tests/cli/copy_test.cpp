@@ -1,6 +1,7 @@
 // varnick-cli copy: the copy it writes is the window's Save As copy.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,50 @@ INSTANTIATE_TEST_SUITE_P(
                  {.seed = 25},
                  Bytes(50000, 0xAB)}),
     [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+
+// A copy that fails part-way, here because no file may grow beyond 64 KiB, as
+// on a full disk. A target made for the copy must not stay behind, empty or
+// half written, whether or not --force was given.
+struct FailedCopyCase {
+  const char* name;
+  bool force;
+  bool targetExists;
+  std::string message;
+};
+
+class CopyFailingPartWay : public testing::TestWithParam<FailedCopyCase> {};
+
+TEST_P(CopyFailingPartWay, LeavesNoNewTargetBehind) {
+  const FailedCopyCase& c = GetParam();
+  constexpr std::uint64_t kLimit = 64 * 1024;
+  TempDir dir;
+  const Bytes original = MakeGxe({.tailLength = 1 << 20, .seed = 26});
+  WriteBytes(dir / "source.gxe", original);
+  if (c.targetExists) WriteBytes(dir / "copy.gxe", Bytes(100, 0xCD));
+
+  std::vector<std::string> args{"copy", dir / "source.gxe", dir / "copy.gxe", "--title", "Too Big"};
+  if (c.force) args.push_back("--force");
+  const RunResult run = RunCli(args, {.fileSizeLimit = kLimit});
+
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err, "varnick-cli: " + (dir / "copy.gxe") + ": " + c.message + "\n");
+  EXPECT_EQ(ReadBytes(dir / "source.gxe"), original);
+  EXPECT_EQ(std::filesystem::exists(dir / "copy.gxe"), c.targetExists);
+  if (c.targetExists) {
+    // What was there has been emptied and holds the start of the copy.
+    EXPECT_EQ(std::filesystem::file_size(dir / "copy.gxe"), kLimit);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyFailingPartWay,
+    testing::Values(FailedCopyCase{"NewTarget", false, false,
+                                   "a read or write failed during the copy; no target was left"},
+                    FailedCopyCase{"NewTargetWithForce", true, false,
+                                   "a read or write failed during the copy; no target was left"},
+                    FailedCopyCase{"ReplacedTarget", true, true,
+                                   "a read or write failed during the copy; the target holds only part of it"}),
+    [](const testing::TestParamInfo<FailedCopyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cli_test
