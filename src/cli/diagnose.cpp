@@ -67,10 +67,26 @@ std::string DescribeTooShort(const std::string& path) {
   return "could not be read: a read error, or too short for the " + header;
 }
 
-std::string DescribeWrongType(const gxe::GxeHeader& image) {
-  std::uint8_t expected[sizeof image.Type_Tag];
+std::string DescribeWrongType(std::span<const std::uint8_t, 4> tag) {
+  std::uint8_t expected[4];
   gxe::WriteLittleEndian32(expected, gxe::kGxeTypeTag);
-  return "is not a GXE file: its tag is " + Hex(image.Type_Tag, " ") + ", not " + Hex(expected, " ");
+  return "is not a GXE file: its tag is " + Hex(tag, " ") + ", not " + Hex(expected, " ");
+}
+
+std::string DescribeSaveRefusal(const std::string& path) {
+  platform::ScopedFile file(platform::OpenRead(path));
+  if (file.valid()) {
+    std::uint8_t tag[4];
+    const std::int64_t read = platform::Read(file.get(), tag, sizeof tag);
+    if (read >= 0 && read < static_cast<std::int64_t>(sizeof tag)) {
+      return "has changed since it was read: it is now " + std::to_string(read) +
+             " bytes long, too short for a GXE file; nothing was written";
+    }
+    if (read == static_cast<std::int64_t>(sizeof tag) && !gxe::PassesTypeTest(tag)) {
+      return "has changed since it was read and " + DescribeWrongType(tag) + "; nothing was written";
+    }
+  }
+  return DescribeOpenFailure(path, true) + "; nothing was written";
 }
 
 }  // namespace cli

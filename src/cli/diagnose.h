@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "gxe/header.h"
@@ -34,6 +35,13 @@ bool AnythingAt(const std::string& path);
 std::string DescribeTooShort(const std::string& path);
 
 // The reason given for a file whose tag is not a GXE file's.
-std::string DescribeWrongType(const gxe::GxeHeader& image);
+std::string DescribeWrongType(std::span<const std::uint8_t, 4> tag);
+
+// Why Save refused a file that passed the type test when it was read. Save
+// says only that the file could not be opened to write or did not then hold a
+// GXE tag, so the file is looked at again: one that has changed since (too
+// short now, or another tag) is named as such, and only a file that still
+// holds its tag is blamed on being held or read-only.
+std::string DescribeSaveRefusal(const std::string& path);
 
 }  // namespace cli

@@ -22,7 +22,7 @@ ExitStatus RunSet(const std::string& path, const gxe::HeaderTexts& utf8, std::os
     case gxe::SaveResult::Saved:
       return kSuccess;
     case gxe::SaveResult::IncorrectFileType:
-      ReportFailure(err, path, DescribeOpenFailure(path, true) + "; nothing was written");
+      ReportFailure(err, path, DescribeSaveRefusal(path));
       return kFileFailed;
     case gxe::SaveResult::WriteError:
       ReportFailure(err, path, "the write of the header failed");

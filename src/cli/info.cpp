@@ -41,7 +41,7 @@ Examined Examine(const std::string& path) {
   examined.readable = true;
   examined.length = FileLength(path);
   examined.passesTypeTest = gxe::PassesTypeTest(examined.header);
-  if (!examined.passesTypeTest) examined.error = DescribeWrongType(examined.header);
+  if (!examined.passesTypeTest) examined.error = DescribeWrongType(examined.header.Type_Tag);
   return examined;
 }
 

@@ -18,7 +18,7 @@ bool LoadGxe(const std::string& path, gxe::GxeHeader& image, std::ostream& err) 
       break;
   }
   if (!gxe::PassesTypeTest(image)) {
-    ReportFailure(err, path, DescribeWrongType(image));
+    ReportFailure(err, path, DescribeWrongType(image.Type_Tag));
     return false;
   }
   return true;
