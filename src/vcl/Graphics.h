@@ -8,21 +8,24 @@
 #include <memory>
 #include <span>
 
+#include "icon/bitmap_file.h"
 #include "vcl/Classes.h"
 
 namespace vcl {
 
 // A 32 x 32 bitmap of 8 bits per pixel with a 256-entry colour table, held
-// as its 2102-byte file form: headers, colour table, then the pixel rows
-// bottom row first. ScanLine counts rows from the top.
+// as the icon's bitmap file form (icon/bitmap_file.h): headers, the icon
+// palette as colour table, then the pixel rows bottom row first. ScanLine
+// counts rows from the top.
 class TBitmap : public TObject {
  public:
-  static constexpr int kWidth = 32;
-  static constexpr int kHeight = 32;
-  static constexpr std::size_t kFileSize = 2102;
+  static constexpr int kWidth = static_cast<int>(icon::kIconSide);
+  static constexpr int kHeight = static_cast<int>(icon::kIconSide);
+  static constexpr std::size_t kFileSize = icon::kBitmapFileLength;
 
   TBitmap();
-  // Takes the file form; throws vcl::Exception if it is not of this form.
+  // Takes the file form; throws vcl::Exception if it is not exactly the
+  // icon's bitmap file form (only the pixels may differ).
   void LoadFromBytes(std::span<const std::uint8_t> file);
   // The 32 bytes of row `row`, 0 = top, in the bitmap's own pixel memory.
   std::uint8_t* ScanLine(int row);

@@ -340,23 +340,18 @@ TEST_F(Controls, GroupBoxDrawsTheCaptionEightPixelsInAndCutsItAtTheRightEdge) {
 
 // --- TImage
 
+// Indices of the icon palette (bits RRRGGGBB) that are pure colours.
+constexpr std::uint8_t kRed = 0b111'000'00;
+constexpr std::uint8_t kGreen = 0b000'111'00;
+constexpr std::uint8_t kBlue = 0b000'000'11;
+
 std::array<std::uint8_t, TBitmap::kFileSize> TestBitmapFile() {
   TBitmap blank;
   std::array<std::uint8_t, TBitmap::kFileSize> file{};
   std::copy(blank.FileBytes().begin(), blank.FileBytes().end(), file.begin());
-  // Colour table: entry 1 red, 2 green, 3 blue (stored blue, green, red).
-  const auto entry = [&](int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    file[54 + 4 * i] = b;
-    file[54 + 4 * i + 1] = g;
-    file[54 + 4 * i + 2] = r;
-  };
-  entry(0, 0, 0, 0);
-  entry(1, 255, 0, 0);
-  entry(2, 0, 255, 0);
-  entry(3, 0, 0, 255);
   std::fill(file.begin() + 1078, file.end(), 0);
-  file[1078 + 31 * 32 + 0] = 1;  // top row, left: the last row in the file
-  file[1078 + 0 * 32 + 31] = 2;  // bottom row, right: the first row in the file
+  file[1078 + 31 * 32 + 0] = kRed;    // top row, left: the last row in the file
+  file[1078 + 0 * 32 + 31] = kGreen;  // bottom row, right: the first row in the file
   return file;
 }
 
@@ -414,7 +409,7 @@ TEST_F(Controls, ImageRepaintsWhenThePictureChanges) {
 
   // As the icon view is drawn: rows through ScanLine, then SetBitmap.
   TBitmap* bitmap = image->Picture()->Bitmap();
-  bitmap->ScanLine(0)[0] = 3;
+  bitmap->ScanLine(0)[0] = kBlue;
   image->Picture()->SetBitmap(bitmap);
   EXPECT_TRUE(vcl_testing::WaitFor([&] { return counter.paints > 0; }));
   EXPECT_EQ(image->Widget()->grab().toImage().pixel(0, 0) & 0xFFFFFF, 0x0000FFu);

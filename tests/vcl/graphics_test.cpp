@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "icon/palette.h"
 #include "test_support.h"
 #include "vcl/Exception.h"
 #include "vcl/Graphics.h"
@@ -55,24 +56,38 @@ TEST(Bitmap, ScanLineOutsideTheBitmapFails) {
   EXPECT_THROW(bitmap.ScanLine(32), vcl::Exception);
 }
 
+// The icon's file form with pixels of every value.
 Bytes ValidFile() {
   TBitmap bitmap;
   Bytes file = FileOf(bitmap);
   for (std::size_t i = 1078; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(i * 31);
-  file[54 + 4 * 7 + 0] = 0x11;  // blue
-  file[54 + 4 * 7 + 1] = 0x22;  // green
-  file[54 + 4 * 7 + 2] = 0x33;  // red
   return file;
 }
 
-TEST(Bitmap, LoadsTheFileFormAndReadsTheColourTable) {
+TEST(Bitmap, LoadsTheFileFormWithItsPixels) {
   const Bytes file = ValidFile();
   TBitmap bitmap;
   bitmap.LoadFromBytes(file);
   EXPECT_EQ(FileOf(bitmap), file);
-  EXPECT_EQ(bitmap.PaletteColor(7), 0x332211u);
   EXPECT_EQ(bitmap.ScanLine(0)[0], file[1078 + 31 * 32]);
   EXPECT_EQ(bitmap.ScanLine(31)[31], file[1078 + 31]);
+}
+
+TEST(Bitmap, ColourTableIsTheIconPaletteAsTheFileHoldsIt) {
+  TBitmap bitmap;
+  bitmap.LoadFromBytes(ValidFile());
+  const Bytes file = FileOf(bitmap);
+  for (int i = 0; i < 256; ++i) {
+    const icon::RgbColor want = icon::IconPalette[static_cast<std::size_t>(i)];
+    const std::uint32_t rgb = bitmap.PaletteColor(i);
+    EXPECT_EQ(rgb, static_cast<std::uint32_t>(want.red << 16 | want.green << 8 | want.blue)) << i;
+    // The file's table holds blue, green, red and a reserved byte.
+    const std::size_t at = 54 + 4 * static_cast<std::size_t>(i);
+    EXPECT_EQ(rgb, static_cast<std::uint32_t>(file[at + 2] << 16 | file[at + 1] << 8 | file[at])) << i;
+  }
+  // Indices outside the table read its nearest end.
+  EXPECT_EQ(bitmap.PaletteColor(-1), bitmap.PaletteColor(0));
+  EXPECT_EQ(bitmap.PaletteColor(256), bitmap.PaletteColor(255));
 }
 
 struct BadFile {
@@ -104,7 +119,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadFiles,
                                            BadFile{"PixelsElsewhere", 10, 0x35, false},
                                            BadFile{"Wider", 18, 33, false}, BadFile{"TopDown", 25, 0xFF, false},
                                            BadFile{"FourBits", 28, 4, false},
-                                           BadFile{"Compressed", 30, 1, false}),
+                                           BadFile{"Compressed", 30, 1, false},
+                                           BadFile{"OtherResolution", 38, 0, false},
+                                           BadFile{"OtherColour", 54 + 4 * 7 + 2, 0x33, false}),
                          [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
 
 TEST(Bitmap, SavesItsExactFileForm) {
