@@ -1,5 +1,6 @@
 #include "vcl/QtSupport.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/ansi.h"
 #include "vcl/Exception.h"
@@ -183,32 +185,39 @@ constexpr NamedColor kColors[] = {
     {"clAqua", QPalette::NoRole, 0x00FFFF},    {"clWhite", QPalette::NoRole, 0xFFFFFF},
 };
 
-void ApplyTextColor(QWidget* widget, const std::string& name, const PropValue& value) {
+// The colour that a Font.Color value names, or none for the system's own
+// text colours, which differ between kinds of text (a label's, an edit's).
+std::optional<QColor> NamedTextColor(const QWidget* widget, const std::string& name, const PropValue& value) {
   if (value.kind == PropValue::Kind::Integer) {
     // A TColor number: 0x00BBGGRR.
     const auto bgr = static_cast<std::uint32_t>(value.integer);
-    QPalette palette = widget->palette();
-    const QColor color(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-    return;
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
   }
   const std::string& ident = IdentValue(name, value);
   for (const NamedColor& entry : kColors) {
     if (ident != entry.name) continue;
-    // Text in the system's own text colour is what the widget shows already.
-    if (entry.role == QPalette::WindowText || entry.role == QPalette::ButtonText) return;
-    QPalette palette = widget->palette();
-    const QColor color = entry.role == QPalette::NoRole ? QColor(entry.rgb) : palette.color(entry.role);
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
-    return;
+    if (entry.role == QPalette::WindowText || entry.role == QPalette::ButtonText) return std::nullopt;
+    if (entry.role == QPalette::NoRole) return QColor(entry.rgb);
+    return widget->palette().color(entry.role);
   }
   ThrowBadValue(name, value);
+}
+
+void ApplyTextColor(QWidget* widget, const std::string& name, const PropValue& value) {
+  const std::optional<QColor> color = NamedTextColor(widget, name, value);
+  QPalette palette = widget->palette();
+  // The system's text colours go back in, so that a colour set earlier does
+  // not outlive a later setting of the system's own.
+  const QPalette system = QApplication::palette(widget);
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    if (color) {
+      palette.setColor(role, *color);
+      continue;
+    }
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      palette.setBrush(group, role, system.brush(group, role));
+  }
+  widget->setPalette(palette);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <vector>
 
 #include "vcl/QtSupport.h"
 #include "vcl_test_support.h"
@@ -449,6 +451,45 @@ TEST_F(Controls, WindowsFontStandsInAsAnInstalledSansSerif) {
   EXPECT_THROW(form->SetProperty("Font.Charset", PropValue::Ident("KLINGON_CHARSET")), Exception);
   EXPECT_THROW(form->SetProperty("Font.Height", "11"), Exception);
 }
+
+struct TextColourCase {
+  const char* name;
+  std::vector<PropValue> settings;  // of Font.Color, in order
+  std::optional<QRgb> colour;       // none: the system's own text colours
+};
+
+class TextColours : public Controls, public ::testing::WithParamInterface<TextColourCase> {};
+
+TEST_P(TextColours, LastSettingWins) {
+  const TextColourCase& c = GetParam();
+  auto form = MakeForm();
+  auto* label = new TLabel(form.get());
+  label->SetParent(form.get());
+  for (const PropValue& value : c.settings) label->SetProperty("Font.Color", value);
+
+  const QPalette shown = label->Widget()->palette();
+  const QPalette system = QApplication::palette(label->Widget());
+  for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      const QColor want = c.colour ? QColor(*c.colour) : system.color(group, role);
+      EXPECT_EQ(shown.color(group, role), want) << "role " << role << ", group " << group;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextColours,
+    ::testing::Values(
+        TextColourCase{"Named", {PropValue::Ident("clRed")}, 0xFF0000},
+        // A TColor number is 0x00BBGGRR.
+        TextColourCase{"Number", {0xFF8000}, 0x0080FF},
+        TextColourCase{"WindowText", {PropValue::Ident("clWindowText")}, std::nullopt},
+        TextColourCase{"WindowTextAfterNamed", {PropValue::Ident("clRed"), PropValue::Ident("clWindowText")},
+                       std::nullopt},
+        TextColourCase{"BtnTextAfterNumber", {0x0000FF, PropValue::Ident("clBtnText")}, std::nullopt},
+        TextColourCase{"NamedAfterWindowText", {PropValue::Ident("clWindowText"), PropValue::Ident("clNavy")},
+                       0x000080}),
+    [](const ::testing::TestParamInfo<TextColourCase>& info) { return std::string(info.param.name); });
 
 struct FitCase {
   const char* text;
