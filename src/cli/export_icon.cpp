@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "cli/diagnose.h"
 #include "cli/load.h"
+#include "cli/new_file.h"
 #include "gxe/fileops.h"
 #include "gxe/header.h"
 #include "icon/bitmap_file.h"
@@ -15,6 +18,9 @@ namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr std::string_view kFramePrefix = "frame-";
+constexpr std::string_view kFrameSuffix = ".bmp";
 
 // Frame 0 lives in the header itself, so it is there even when the icon size
 // counts no frame at all.
@@ -28,9 +34,12 @@ std::string CountedFrames(std::uint32_t count) {
 
 // Reads frame n and writes its bitmap file, as the window's slider and Save
 // BMP do. A frame the file does not hold in full is refused: its picture
-// would be whatever bytes were read before.
-bool ExportFrame(const std::string& path, std::uint32_t n, const std::string& output, gxe::GxeHeader& image,
-                 std::ostream& err) {
+// would be whatever bytes were read before. Where nothing is at output the
+// file is made new first, into made, so that without force an existing file
+// (even one that appears while this runs) is refused rather than replaced;
+// the caller keeps or gives up what was made.
+bool ExportFrame(const std::string& path, std::uint32_t n, const std::string& output, bool force,
+                 gxe::GxeHeader& image, NewFile& made, std::ostream& err) {
   // Replacing the GXE file by a picture of its own icon is never meant.
   if (SameFile(path, output)) {
     ReportFailure(err, output, "is the GXE file itself; a bitmap must not replace it");
@@ -51,6 +60,17 @@ bool ExportFrame(const std::string& path, std::uint32_t n, const std::string& ou
       return false;
     }
   }
+  switch (made.Make(output)) {
+    case NewFile::Outcome::Made:
+      break;
+    case NewFile::Outcome::AlreadyThere:
+      if (force) break;
+      ReportFailure(err, output, "already exists; give --force to replace it");
+      return false;
+    case NewFile::Outcome::Failed:
+      ReportFailure(err, output, DescribeCreateFailure(output));
+      return false;
+  }
   try {
     icon::WriteBitmapFile(output, icon::BitmapFileForFrame(image.Game_Icon));
   } catch (const vcl::EFCreateError&) {
@@ -63,18 +83,57 @@ bool ExportFrame(const std::string& path, std::uint32_t n, const std::string& ou
   return true;
 }
 
-ExitStatus ExportOne(const std::string& path, std::uint32_t n, const std::string& output, gxe::GxeHeader& image,
-                     std::ostream& err) {
+ExitStatus ExportOne(const std::string& path, std::uint32_t n, const std::string& output, bool force,
+                     gxe::GxeHeader& image, std::ostream& err) {
   const std::uint32_t count = gxe::FrameCount(gxe::IconSize(image));
   if (n > 0 && n >= count) {
     ReportFailure(err, path,
                   "frame " + std::to_string(n) + " does not exist: the icon size counts " + CountedFrames(count));
     return kFileFailed;
   }
-  return ExportFrame(path, n, output, image, err) ? kSuccess : kFileFailed;
+  NewFile made;
+  if (!ExportFrame(path, n, output, force, image, made, err)) return kFileFailed;
+  made.Keep();
+  return kSuccess;
 }
 
-ExitStatus ExportAll(const std::string& path, const std::string& folder, gxe::GxeHeader& image, std::ostream& err) {
+// The frame number's digits in a name that an export of every frame writes,
+// for some count ("frame-", three digits or more, ".bmp"); empty for any
+// other name.
+std::string_view FrameDigits(std::string_view name) {
+  if (name.size() < kFramePrefix.size() + 3 + kFrameSuffix.size() || !name.starts_with(kFramePrefix) ||
+      !name.ends_with(kFrameSuffix)) {
+    return {};
+  }
+  const std::string_view digits =
+      name.substr(kFramePrefix.size(), name.size() - kFramePrefix.size() - kFrameSuffix.size());
+  return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ? digits
+                                                                                                : std::string_view{};
+}
+
+bool IsFrameFileName(const std::string& name) { return !FrameDigits(name).empty(); }
+
+// Whether name is among the files an export of count frames writes.
+bool IsWrittenFrameFileName(const std::string& name, std::uint32_t count) {
+  const std::string_view digits = FrameDigits(name);
+  if (digits.empty() || digits.size() > 10) return false;
+  const unsigned long long n = std::stoull(std::string(digits));
+  return n < count && FrameFileName(static_cast<std::uint32_t>(n), count) == name;
+}
+
+// The frame file names in folder, sorted.
+std::vector<std::string> FrameFilesIn(const std::string& folder, std::error_code& ec) {
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (IsFrameFileName(name)) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+ExitStatus ExportAll(const std::string& path, const std::string& folder, bool force, gxe::GxeHeader& image,
+                     std::ostream& err) {
   const std::uint32_t total = FramesToExport(image);
   // Every frame must be in the file before the first bitmap is written, so a
   // refused export leaves no half set behind.
@@ -99,14 +158,62 @@ ExitStatus ExportAll(const std::string& path, const std::string& folder, gxe::Gx
     ReportFailure(err, folder, "is not a folder");
     return kFileFailed;
   }
+  // Frames of another export, of this file or another, would mix with these
+  // (a file with fewer frames leaves the higher-numbered ones standing), so
+  // a folder that holds any is refused unless --force says to replace them.
+  if (fs::exists(status) && !force) {
+    const std::vector<std::string> existing = FrameFilesIn(folder, ec);
+    if (ec) {
+      ReportFailure(err, folder, "the folder cannot be read: " + ec.message());
+      return kFileFailed;
+    }
+    if (!existing.empty()) {
+      ReportFailure(err, folder,
+                    "already holds frame bitmaps (" + existing.front() +
+                        (existing.size() > 1 ? " and " + std::to_string(existing.size() - 1) + " more" : "") +
+                        "); give --force to replace them");
+      return kFileFailed;
+    }
+  }
   if (!fs::exists(status) && !fs::create_directories(folder, ec)) {
     ReportFailure(err, folder, "the folder cannot be created: " + ec.message());
     return kFileFailed;
   }
+
+  // The bitmaps made new here are removed again if a later frame fails, so
+  // a failed export adds no partial set; ones replaced under --force cannot
+  // be given back.
+  std::vector<NewFile> made;
+  made.reserve(total);
   for (std::uint32_t n = 0; n < total; ++n) {
-    if (!ExportFrame(path, n, (fs::path(folder) / FrameFileName(n, total)).string(), image, err)) return kFileFailed;
+    made.emplace_back();
+    if (!ExportFrame(path, n, (fs::path(folder) / FrameFileName(n, total)).string(), force, image, made.back(), err)) {
+      return kFileFailed;
+    }
   }
-  return kSuccess;
+  for (NewFile& file : made) file.Keep();
+
+  // Under --force the folder is left holding this file's frames and no
+  // others: the frame files this export did not write are removed.
+  ExitStatus result = kSuccess;
+  if (force) {
+    const std::vector<std::string> present = FrameFilesIn(folder, ec);
+    if (ec) {
+      ReportFailure(err, folder, "the folder cannot be read to remove other frame bitmaps: " + ec.message());
+      return kFileFailed;
+    }
+    for (const std::string& name : present) {
+      if (IsWrittenFrameFileName(name, total)) continue;
+      const fs::path stale = fs::path(folder) / name;
+      const fs::file_status what = fs::symlink_status(stale, ec);
+      if (!fs::is_regular_file(what) && !fs::is_symlink(what)) continue;
+      if (!fs::remove(stale, ec) && ec) {
+        ReportFailure(err, stale.string(), "this frame bitmap of another export cannot be removed: " + ec.message());
+        result = kFileFailed;
+      }
+    }
+  }
+  return result;
 }
 
 }  // namespace
@@ -115,14 +222,14 @@ std::string FrameFileName(std::uint32_t n, std::uint32_t count) {
   const std::size_t width = std::max<std::size_t>(3, std::to_string(count > 0 ? count - 1 : 0).size());
   std::string digits = std::to_string(n);
   if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
-  return "frame-" + digits + ".bmp";
+  return std::string(kFramePrefix) + digits + std::string(kFrameSuffix);
 }
 
-ExitStatus RunIcon(const std::string& path, std::optional<std::uint32_t> frame, const std::string& output,
+ExitStatus RunIcon(const std::string& path, std::optional<std::uint32_t> frame, const std::string& output, bool force,
                    std::ostream& err) {
   gxe::GxeHeader image{};
   if (!LoadGxe(path, image, err)) return kFileFailed;
-  return frame ? ExportOne(path, *frame, output, image, err) : ExportAll(path, output, image, err);
+  return frame ? ExportOne(path, *frame, output, force, image, err) : ExportAll(path, output, force, image, err);
 }
 
 }  // namespace cli

@@ -14,7 +14,14 @@ namespace cli {
 // every frame into the folder output as frame-000.bmp, frame-001.bmp, ...
 // A frame that the header does not count, or that lies beyond the end of the
 // file, is refused before anything is written.
-ExitStatus RunIcon(const std::string& path, std::optional<std::uint32_t> frame, const std::string& output,
+//
+// Without force nothing is replaced: an existing bitmap file is refused, and
+// so is a folder that already holds frame files (frame-NNN.bmp, of any count
+// of digits). With force existing bitmaps are replaced and, for every frame,
+// the folder's frame files that this export does not write are removed, so
+// that it holds this file's frames and no others. A failed export removes the
+// bitmaps it made new.
+ExitStatus RunIcon(const std::string& path, std::optional<std::uint32_t> frame, const std::string& output, bool force,
                    std::ostream& err);
 
 // The name of frame n's file among count frames: at least three digits, and

@@ -68,12 +68,12 @@ int Run(int argc, char** argv) {
 
   auto* copy = app.add_subcommand("copy", "Writes a copy of a GXE file with the named texts");
   std::string source, target;
-  bool force = false;
+  bool copyForce = false;
   TextOptions copyTexts;
   copy->add_option("SOURCE", source, "The GXE file to copy")->required();
   copy->add_option("TARGET", target, "The copy to write")->required();
   copyTexts.AddTo(*copy);
-  copy->add_flag("--force", force, "Replace an existing target (never the source itself)");
+  copy->add_flag("--force", copyForce, "Replace an existing target (never the source itself)");
 
   auto* icon = app.add_subcommand("icon", "Writes icon frames as 32 x 32, 256-colour bitmap files");
   std::string iconFile, output;
@@ -88,6 +88,10 @@ int Run(int argc, char** argv) {
   icon->add_option("--output", output, "The bitmap file to write, or with --all the folder")
       ->type_name("PATH")
       ->required();
+  bool iconForce = false;
+  icon->add_flag("--force", iconForce,
+                 "Replace an existing bitmap; with --all, replace the folder's frame-NNN.bmp files and remove those "
+                 "this file has no frame for");
 
   try {
     app.parse(argc, argv);
@@ -99,10 +103,10 @@ int Run(int argc, char** argv) {
 
   if (info->parsed()) return cli::RunInfo(infoFiles, json, std::cout, std::cerr);
   if (set->parsed()) return cli::RunSet(setFile, setTexts.Given(), std::cerr);
-  if (copy->parsed()) return cli::RunCopy(source, target, copyTexts.Given(), force, std::cerr);
+  if (copy->parsed()) return cli::RunCopy(source, target, copyTexts.Given(), copyForce, std::cerr);
   if (icon->parsed()) {
     return cli::RunIcon(iconFile, frameOption->count() > 0 ? std::optional<std::uint32_t>(frame) : std::nullopt,
-                        output, std::cerr);
+                        output, iconForce, std::cerr);
   }
   return cli::kUsageError;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ struct FrameCase {
   const char* name;
   GxeFixture fixture;
   std::uint32_t frame;
-  bool outputExists;  // a longer file is already at the output path
+  bool outputExists;  // a longer file is already at the output path, replaced with --force
 };
 
 class IconFrame : public testing::TestWithParam<FrameCase> {};
@@ -56,7 +57,9 @@ TEST_P(IconFrame, WritesTheWindowsBitmapOfThatFrame) {
   WriteBytes(dir / "window.gxe", gxe);
   if (c.outputExists) WriteBytes(dir / "out.bmp", Bytes(9000, 0x55));
 
-  const RunResult run = RunCli({"icon", dir / "a.gxe", "--frame", std::to_string(c.frame), "--output", dir / "out.bmp"});
+  std::vector<std::string> args{"icon", dir / "a.gxe", "--frame", std::to_string(c.frame), "--output", dir / "out.bmp"};
+  if (c.outputExists) args.push_back("--force");
+  const RunResult run = RunCli(args);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.err, "");
 
@@ -80,7 +83,9 @@ struct AllCase {
   const char* name;
   GxeFixture fixture;
   std::uint32_t frames;  // how many bitmaps, worked out by hand
-  std::vector<std::string> names;
+  std::map<std::string, Bytes> existing;  // already in the folder
+  bool force;
+  std::vector<std::string> names;  // the folder afterwards, sorted: the frames first
 };
 
 class IconAll : public testing::TestWithParam<AllCase> {};
@@ -92,9 +97,14 @@ TEST_P(IconAll, WritesEveryFrameIntoTheFolder) {
   WriteBytes(dir / "a.gxe", gxe);
   WriteBytes(dir / "window.gxe", gxe);
   const std::string folder = dir / "icons/nested";
+  if (!c.existing.empty()) fs::create_directories(folder);
+  for (const auto& [name, bytes] : c.existing) WriteBytes(folder + "/" + name, bytes);
 
-  const RunResult run = RunCli({"icon", dir / "a.gxe", "--all", "--output", folder});
+  std::vector<std::string> args{"icon", dir / "a.gxe", "--all", "--output", folder};
+  if (c.force) args.push_back("--force");
+  const RunResult run = RunCli(args);
   ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_EQ(run.err, "");
 
   std::vector<std::string> written;
   for (const auto& entry : fs::directory_iterator(folder)) written.push_back(entry.path().filename().string());
@@ -106,16 +116,66 @@ TEST_P(IconAll, WritesEveryFrameIntoTheFolder) {
     EXPECT_EQ(bitmap, WindowBitmap(dir / "window.gxe", n, dir / "window.bmp"));
     ExpectPixelsOfFrame(bitmap, gxe, n);
   }
+  // Whatever is not a frame file of the export stays as it was.
+  for (std::size_t k = c.frames; k < c.names.size(); ++k) {
+    EXPECT_EQ(ReadBytes(folder + "/" + c.names[k]), c.existing.at(c.names[k])) << c.names[k];
+  }
 }
+
+const Bytes kOld = AsBytes("an older export's bitmap");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IconAll,
-    testing::Values(AllCase{"NoFrameCountedGivesFrameZero", {.iconSize = 0, .seed = 71}, 1, {"frame-000.bmp"}},
-                    AllCase{"FourFrames",
-                            {.iconSize = 4 * 1024, .framesPresent = 4, .tailLength = 5000, .seed = 72},
-                            4,
-                            {"frame-000.bmp", "frame-001.bmp", "frame-002.bmp", "frame-003.bmp"}}),
+    testing::Values(
+        AllCase{"NoFrameCountedGivesFrameZero", {.iconSize = 0, .seed = 71}, 1, {}, false, {"frame-000.bmp"}},
+        AllCase{"FourFrames",
+                {.iconSize = 4 * 1024, .framesPresent = 4, .tailLength = 5000, .seed = 72},
+                4,
+                {},
+                false,
+                {"frame-000.bmp", "frame-001.bmp", "frame-002.bmp", "frame-003.bmp"}},
+        AllCase{"BesideFilesThatAreNoFrames",
+                {.iconSize = 2 * 1024, .framesPresent = 2, .seed = 73},
+                2,
+                {{"frame-cover.bmp", kOld}, {"frame-01.bmp", kOld}, {"notes.txt", kOld}},
+                false,
+                {"frame-000.bmp", "frame-001.bmp", "frame-01.bmp", "frame-cover.bmp", "notes.txt"}},
+        // An export of six frames was there before: --force leaves only these two.
+        AllCase{"ForceReplacesAnOlderExport",
+                {.iconSize = 2 * 1024, .framesPresent = 2, .seed = 74},
+                2,
+                {{"frame-000.bmp", kOld},
+                 {"frame-001.bmp", kOld},
+                 {"frame-002.bmp", kOld},
+                 {"frame-005.bmp", kOld},
+                 {"frame-0000.bmp", kOld},
+                 {"frame-cover.bmp", kOld},
+                 {"notes.txt", kOld}},
+                true,
+                {"frame-000.bmp", "frame-001.bmp", "frame-cover.bmp", "notes.txt"}}),
     [](const testing::TestParamInfo<AllCase>& info) { return std::string(info.param.name); });
+
+// With --force a frame that cannot be written ends the export, and the
+// bitmaps it made new so far go again; one it replaced keeps the new picture.
+TEST(IconAllFailingPartWay, RemovesTheBitmapsItMade) {
+  TempDir dir;
+  const Bytes gxe = MakeGxe({.iconSize = 4 * 1024, .framesPresent = 4, .seed = 75});
+  WriteBytes(dir / "a.gxe", gxe);
+  const std::string folder = dir / "icons";
+  fs::create_directory(folder);
+  WriteBytes(folder + "/frame-000.bmp", kOld);
+  fs::create_directory(folder + "/frame-002.bmp");
+
+  const RunResult run = RunCli({"icon", dir / "a.gxe", "--all", "--output", folder, "--force"});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err, "varnick-cli: " + folder + "/frame-002.bmp: cannot be created: is a folder\n");
+
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"frame-000.bmp", "frame-002.bmp"}));
+  ExpectPixelsOfFrame(ReadBytes(folder + "/frame-000.bmp"), gxe, 0);
+}
 
 TEST(IconAllNames, GrowPastThreeDigitsSoTheySortInFrameOrder) {
   TempDir dir;

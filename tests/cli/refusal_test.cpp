@@ -167,6 +167,26 @@ const RefusalCase kCases[] = {
     {"IconIntoAMissingFolder", [](const TempDir& d) {
        return std::vector<std::string>{"icon", Gxe(d, "a.gxe"), "--frame", "0", "--output", d / "none/f.bmp"};
      }, 1, {"f.bmp: cannot be created: its folder does not exist"}},
+    {"IconOntoAnExistingFileWithoutForce", [](const TempDir& d) {
+       WriteBytes(d / "f.bmp", AsBytes("someone's picture"));
+       return std::vector<std::string>{"icon", Gxe(d, "a.gxe"), "--frame", "0", "--output", d / "f.bmp"};
+     }, 1, {"f.bmp: already exists; give --force to replace it"}},
+    {"IconOntoADanglingLinkWithoutForce", [](const TempDir& d) {
+       fs::create_symlink("nowhere.bmp", d / "f.bmp");
+       return std::vector<std::string>{"icon", Gxe(d, "a.gxe"), "--frame", "0", "--output", d / "f.bmp"};
+     }, 1, {"f.bmp: already exists; give --force to replace it"}},
+    {"IconAllIntoAFolderWithFramesWithoutForce", [](const TempDir& d) {
+       fs::create_directory(d / "icons");
+       WriteBytes(d / "icons/frame-007.bmp", AsBytes("old"));
+       WriteBytes(d / "icons/frame-003.bmp", AsBytes("old"));
+       return std::vector<std::string>{"icon", Gxe(d, "a.gxe", {.iconSize = 2 * 1024, .framesPresent = 2}), "--all",
+                                       "--output", d / "icons"};
+     }, 1, {"icons: already holds frame bitmaps (frame-003.bmp and 1 more); give --force to replace them"}},
+    {"IconAllIntoAFolderWithOnlyAHigherFrameWithoutForce", [](const TempDir& d) {
+       fs::create_directory(d / "icons");
+       WriteBytes(d / "icons/frame-1000.bmp", AsBytes("old"));
+       return std::vector<std::string>{"icon", Gxe(d, "a.gxe"), "--all", "--output", d / "icons"};
+     }, 1, {"icons: already holds frame bitmaps (frame-1000.bmp); give --force"}},
     {"IconAllIntoAFile", [](const TempDir& d) {
        const std::string a = Gxe(d, "a.gxe");
        return std::vector<std::string>{"icon", a, "--all", "--output", a};

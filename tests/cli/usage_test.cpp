@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                     HelpCase{"Info", {"info", "--help"}, {"--json", "FILE"}},
                     HelpCase{"Set", {"set", "--help"}, {"FILE", "--id", "--title", "--company"}},
                     HelpCase{"Copy", {"copy", "--help"}, {"SOURCE", "TARGET", "--force", "--company"}},
-                    HelpCase{"Icon", {"icon", "--help"}, {"FILE", "--frame", "--all", "--output"}},
+                    HelpCase{"Icon", {"icon", "--help"}, {"FILE", "--frame", "--all", "--output", "--force"}},
                     HelpCase{"Version", {"--version"}, {VARNICK_VERSION}}),
     [](const testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
 
