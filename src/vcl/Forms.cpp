@@ -191,6 +191,8 @@ TForm::TForm(TComponent* owner) : TWinControl(owner), impl_(std::make_unique<Imp
     if (impl_->position == FormPosition::ScreenCenter) CentreOnScreen();
   };
   window->closed = [this] {
+    // Closed by code or by the user, the window is hidden now; Visible says so.
+    SetVisible(false);
     if (Application && Application->MainForm() == this) Application->Terminate();
   };
   SetVisible(false);  // a form appears when it is shown

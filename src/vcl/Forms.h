@@ -83,7 +83,8 @@ class TForm : public TWinControl {
   // Shows the window and brings it to the front. A form placed at the
   // screen's centre is centred at its first showing only.
   void Show();
-  // Closes the window; closing the main form ends the application's loop.
+  // Closes and hides the window, as the user's close button does; Visible
+  // turns false either way. Closing the main form ends the application's loop.
   void Close();
 
   void SetCaption(const AnsiString& caption) override;

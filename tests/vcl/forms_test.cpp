@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QSlider>
+#include <QWindow>
 
 #include <gmock/gmock.h>
 
@@ -254,6 +255,36 @@ TEST_F(Forms, CentredOnTheScreenAtTheFirstShowingOnly) {
   form.Show();
   EXPECT_EQ(window->pos(), QPoint(5, 6));
 }
+
+struct CloseCase {
+  const char* name;
+  std::function<void(TForm& form)> close;
+};
+
+class FormClosing : public Forms, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(FormClosing, HidesTheWindowAndVisibleSaysSo) {
+  TSmallForm form(nullptr);
+  ShowActive(form);
+  ASSERT_TRUE(form.Visible());
+
+  GetParam().close(form);
+  EXPECT_FALSE(form.Widget()->isVisible());
+  EXPECT_FALSE(form.Visible());
+
+  // Shown again, it is visible again.
+  form.Show();
+  EXPECT_TRUE(form.Widget()->isVisible());
+  EXPECT_TRUE(form.Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, FormClosing,
+    ::testing::Values(CloseCase{"ByCode", [](TForm& form) { form.Close(); }},
+                      // The path of the title bar's close button: the window
+                      // system asks the window to close.
+                      CloseCase{"ByTheUser", [](TForm& form) { form.Widget()->windowHandle()->close(); }}),
+    [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Forms, FocusStartsInTheFirstControlAndTabFollowsTabOrder) {
   TSmallForm form(nullptr);
