@@ -82,6 +82,21 @@ Bytes MakeGxe(const GxeFixture& fixture) {
   return file;
 }
 
+Bytes WithTexts(Bytes file, const std::optional<std::string>& id, const std::optional<std::string>& title,
+                const std::optional<std::string>& company) {
+  const auto put = [&file](std::size_t offset, std::size_t width, const std::optional<std::string>& text) {
+    if (!text) return;
+    if (text->size() > width) throw std::logic_error("expected text longer than its field");
+    for (std::size_t k = 0; k < width; ++k) {
+      file[offset + k] = k < text->size() ? static_cast<std::uint8_t>((*text)[k]) : 0;
+    }
+  };
+  put(4, 8, id);
+  put(12, 64, title);
+  put(76, 32, company);
+  return file;
+}
+
 std::map<std::string, Bytes> Snapshot(const std::string& folder) {
   std::map<std::string, Bytes> entries;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {

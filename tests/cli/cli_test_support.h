@@ -50,6 +50,13 @@ struct GxeFixture {
 
 Bytes MakeGxe(const GxeFixture& fixture);
 
+// What writing texts into a GXE file must give, worked out from the layout
+// alone: each named field (ID at 4, 8 bytes; title at 12, 64 bytes; company
+// at 76, 32 bytes) holds its code-page text and zero bytes after it, and
+// every other byte is as it was.
+Bytes WithTexts(Bytes file, const std::optional<std::string>& id, const std::optional<std::string>& title,
+                const std::optional<std::string>& company);
+
 // Every entry below a folder: regular files with their bytes, symbolic links
 // as "-> target", folders as "<dir>". Lets a test say "nothing changed".
 std::map<std::string, Bytes> Snapshot(const std::string& folder);

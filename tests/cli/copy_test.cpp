@@ -49,11 +49,11 @@ TEST_P(CopyCommand, WritesWhatTheWindowsSaveAsWrites) {
   const Bytes copy = ReadBytes(dir / "copy.gxe");
   EXPECT_EQ(copy, ReadBytes(dir / "window-copy.gxe"));
   EXPECT_EQ(ReadBytes(dir / "source.gxe"), original) << "the source must not change";
-  // Whatever the texts, a copy is as long as its source and carries every
-  // byte from the uninterpreted ones on.
-  ASSERT_EQ(copy.size(), original.size());
-  EXPECT_TRUE(std::equal(copy.begin() + gxe::kSavedHeaderLength, copy.end(),
-                         original.begin() + gxe::kSavedHeaderLength));
+  // Worked out apart from the header code: the copy is the source with each
+  // named field holding its text and zero bytes, so with no texts named it
+  // is the source byte for byte.
+  const gxe::HeaderTexts& t = c.ansiTexts;
+  EXPECT_EQ(copy, WithTexts(original, t.id, t.name, t.companyName));
 }
 
 INSTANTIATE_TEST_SUITE_P(

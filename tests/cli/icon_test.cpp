@@ -28,6 +28,44 @@ Bytes WindowBitmap(const std::string& path, std::uint32_t n, const std::string& 
   return ReadBytes(oraclePath);
 }
 
+std::uint32_t LittleEndian(const Bytes& bytes, std::size_t offset, std::size_t width) {
+  std::uint32_t value = 0;
+  for (std::size_t k = 0; k < width; ++k) value |= static_cast<std::uint32_t>(bytes[offset + k]) << (8 * k);
+  return value;
+}
+
+// The headers every icon bitmap carries, read field by field as any bitmap
+// reader would, and a few colour-table entries from the palette's rule
+// (index bits RRRGGGBB; red and green levels 0, 51, 84, 102, 127, 168, 204,
+// 255; blue levels 0, 84, 168, 255), stored blue, green, red, 0.
+void ExpectIconBitmapHeaders(const Bytes& bitmap) {
+  ASSERT_EQ(bitmap.size(), 2102u);
+  EXPECT_EQ(bitmap[0], 'B');
+  EXPECT_EQ(bitmap[1], 'M');
+  EXPECT_EQ(LittleEndian(bitmap, 2, 4), 2102u) << "file size";
+  EXPECT_EQ(LittleEndian(bitmap, 10, 4), 1078u) << "pixel array offset";
+  EXPECT_EQ(LittleEndian(bitmap, 14, 4), 40u) << "info header size";
+  EXPECT_EQ(LittleEndian(bitmap, 18, 4), 32u) << "width";
+  EXPECT_EQ(LittleEndian(bitmap, 22, 4), 32u) << "height, bottom row first";
+  EXPECT_EQ(LittleEndian(bitmap, 26, 2), 1u) << "planes";
+  EXPECT_EQ(LittleEndian(bitmap, 28, 2), 8u) << "bits per pixel";
+  EXPECT_EQ(LittleEndian(bitmap, 30, 4), 0u) << "no compression";
+  EXPECT_EQ(LittleEndian(bitmap, 38, 4), 3780u) << "horizontal pixels per metre";
+  EXPECT_EQ(LittleEndian(bitmap, 42, 4), 3780u) << "vertical pixels per metre";
+  EXPECT_EQ(LittleEndian(bitmap, 46, 4), 256u) << "colours used";
+  struct Entry {
+    std::size_t index;
+    Bytes blueGreenRedZero;
+  };
+  for (const Entry& e : {Entry{0x00, {0, 0, 0, 0}}, Entry{0xFF, {255, 255, 255, 0}},
+                         Entry{0x25, {84, 51, 51, 0}},  // 001 001 01
+                         Entry{0xE0, {0, 0, 255, 0}},   // 111 000 00
+                         Entry{0xC6, {168, 51, 204, 0}}}) {  // 110 001 10
+    const auto at = bitmap.begin() + 54 + 4 * static_cast<std::ptrdiff_t>(e.index);
+    EXPECT_EQ(Bytes(at, at + 4), e.blueGreenRedZero) << "colour " << e.index;
+  }
+}
+
 // The pixel array holds the frame transposed: the byte for the pixel row k
 // from the bottom, column c from the left, is frame byte 32 c + k.
 void ExpectPixelsOfFrame(const Bytes& bitmap, const Bytes& gxe, std::uint32_t n) {
@@ -65,6 +103,7 @@ TEST_P(IconFrame, WritesTheWindowsBitmapOfThatFrame) {
 
   const Bytes bitmap = ReadBytes(dir / "out.bmp");
   EXPECT_EQ(bitmap, WindowBitmap(dir / "window.gxe", c.frame, dir / "window.bmp"));
+  ExpectIconBitmapHeaders(bitmap);
   ExpectPixelsOfFrame(bitmap, gxe, c.frame);
   EXPECT_EQ(ReadBytes(dir / "a.gxe"), gxe);
 }
@@ -114,6 +153,7 @@ TEST_P(IconAll, WritesEveryFrameIntoTheFolder) {
     SCOPED_TRACE(n);
     const Bytes bitmap = ReadBytes(folder + "/" + c.names[n]);
     EXPECT_EQ(bitmap, WindowBitmap(dir / "window.gxe", n, dir / "window.bmp"));
+    ExpectIconBitmapHeaders(bitmap);
     ExpectPixelsOfFrame(bitmap, gxe, n);
   }
   // Whatever is not a frame file of the export stays as it was.

@@ -26,11 +26,6 @@ struct SetCase {
   GxeFixture fixture;
 };
 
-struct FieldRange {
-  std::size_t offset, width;
-};
-constexpr FieldRange kId{4, 8}, kTitle{12, 64}, kCompany{76, 32};
-
 std::vector<std::string> TextArguments(const SetCase& c) {
   std::vector<std::string> args;
   if (c.id) args.insert(args.end(), {"--id", c.id->utf8});
@@ -45,23 +40,6 @@ gxe::HeaderTexts AnsiTexts(const SetCase& c) {
   if (c.title) texts.name = c.title->ansi;
   if (c.company) texts.companyName = c.company->ansi;
   return texts;
-}
-
-// A named field holds its text and zero bytes after it; any other byte of
-// the file is as it was.
-void ExpectOnlyNamedFieldsChanged(const Bytes& before, const Bytes& after, const SetCase& c) {
-  ASSERT_EQ(before.size(), after.size());
-  Bytes expected = before;
-  const auto put = [&](const std::optional<Text>& text, FieldRange range) {
-    if (!text) return;
-    for (std::size_t k = 0; k < range.width; ++k) {
-      expected[range.offset + k] = k < text->ansi.size() ? static_cast<std::uint8_t>(text->ansi[k]) : 0;
-    }
-  };
-  put(c.id, kId);
-  put(c.title, kTitle);
-  put(c.company, kCompany);
-  EXPECT_EQ(after, expected);
 }
 
 class SetCommand : public testing::TestWithParam<SetCase> {};
@@ -88,7 +66,10 @@ TEST_P(SetCommand, WritesWhatTheWindowsSaveWrites) {
 
   const Bytes written = ReadBytes(byTool);
   EXPECT_EQ(written, ReadBytes(byWindow));
-  ExpectOnlyNamedFieldsChanged(original, written, c);
+  const auto ansi = [](const std::optional<Text>& text) {
+    return text ? std::optional<std::string>(text->ansi) : std::nullopt;
+  };
+  EXPECT_EQ(written, WithTexts(original, ansi(c.id), ansi(c.title), ansi(c.company)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
