@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TextArguments, ReportsEveryRefusedFieldAndGivesNothing) {
   std::ostringstream err;
-  const auto texts = ConvertTextArguments({.id = "\xE4\xB8\xAD", .name = "fine", .companyName = std::string(40, 'c')}, err);
+  const auto texts =
+      ConvertTextArguments({.id = "\xE4\xB8\xAD", .name = "fine", .companyName = std::string(40, 'c')}, err);
   EXPECT_FALSE(texts.has_value());
   EXPECT_NE(err.str().find("id contains a character the code page cannot hold: U+4E2D"), std::string::npos);
   EXPECT_NE(err.str().find("company is 40 bytes, the field holds 32"), std::string::npos);
