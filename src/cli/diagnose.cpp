@@ -59,9 +59,9 @@ bool AnythingAt(const std::string& path) {
   return fs::exists(fs::symlink_status(path, ec));
 }
 
-std::string DescribeTooShort(const std::string& path) {
+std::string DescribeTooShort(std::optional<std::int64_t> length) {
   const std::string header = std::to_string(gxe::kHeaderImageLength) + "-byte header and first icon frame";
-  if (const auto length = FileLength(path); length && *length < static_cast<std::int64_t>(gxe::kHeaderImageLength)) {
+  if (length && *length < static_cast<std::int64_t>(gxe::kHeaderImageLength)) {
     return "is " + std::to_string(*length) + " bytes long, too short for the " + header;
   }
   return "could not be read: a read error, or too short for the " + header;

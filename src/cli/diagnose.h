@@ -31,8 +31,9 @@ bool SameFile(const std::string& a, const std::string& b);
 // Whether anything at all, a dangling symbolic link included, is at path.
 bool AnythingAt(const std::string& path);
 
-// The reason given for a file too short to hold a header.
-std::string DescribeTooShort(const std::string& path);
+// The reason given for a file too short to hold a header, from its length
+// when that is known.
+std::string DescribeTooShort(std::optional<std::int64_t> length);
 
 // The reason given for a file whose tag is not a GXE file's.
 std::string DescribeWrongType(std::span<const std::uint8_t, 4> tag);

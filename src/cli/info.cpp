@@ -7,8 +7,8 @@
 #include "cli/diagnose.h"
 #include "cli/fields.h"
 #include "cli/hex.h"
-#include "gxe/fileops.h"
 #include "gxe/header.h"
+#include "platform/files.h"
 
 namespace cli {
 namespace {
@@ -22,24 +22,28 @@ struct Examined {
   gxe::GxeHeader header{};
 };
 
-// Reads a file's header exactly as the window's Load does, and the facts
-// around it that a listing shows.
+// Reads a file's header as the window's Load does (its first 1156 bytes, or
+// nothing when there are fewer), and the facts around it that a listing
+// shows. The header and the length come from one open, so both describe the
+// same file and a long listing opens each file once.
 Examined Examine(const std::string& path) {
   Examined examined;
   examined.path = path;
-  switch (gxe::LoadFile(path, examined.header)) {
-    case gxe::LoadResult::CannotOpen:
-      examined.error = DescribeOpenFailure(path, false);
-      return examined;
-    case gxe::LoadResult::TooShort:
-      examined.error = DescribeTooShort(path);
-      examined.length = FileLength(path);
-      return examined;
-    case gxe::LoadResult::Loaded:
-      break;
+  platform::ScopedFile file(platform::OpenRead(path));
+  if (!file.valid()) {
+    examined.error = DescribeOpenFailure(path, false);
+    return examined;
+  }
+  if (const std::int64_t length = platform::Seek(file.get(), 0, platform::SeekOrigin::End); length >= 0) {
+    examined.length = length;
+  }
+  constexpr auto kWanted = static_cast<std::int64_t>(gxe::kHeaderImageLength);
+  if (platform::Seek(file.get(), 0, platform::SeekOrigin::Begin) != 0 ||
+      platform::Read(file.get(), examined.header.bytes(), kWanted) != kWanted) {
+    examined.error = DescribeTooShort(examined.length);
+    return examined;
   }
   examined.readable = true;
-  examined.length = FileLength(path);
   examined.passesTypeTest = gxe::PassesTypeTest(examined.header);
   if (!examined.passesTypeTest) examined.error = DescribeWrongType(examined.header.Type_Tag);
   return examined;

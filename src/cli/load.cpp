@@ -12,7 +12,7 @@ bool LoadGxe(const std::string& path, gxe::GxeHeader& image, std::ostream& err) 
       ReportFailure(err, path, DescribeOpenFailure(path, false));
       return false;
     case gxe::LoadResult::TooShort:
-      ReportFailure(err, path, DescribeTooShort(path));
+      ReportFailure(err, path, DescribeTooShort(FileLength(path)));
       return false;
     case gxe::LoadResult::Loaded:
       break;

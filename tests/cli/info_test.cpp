@@ -108,6 +108,7 @@ TEST(InfoJson, ReportsEachBadFileAndGoesOn) {
   }
   EXPECT_EQ(files[4].at("title").at("text"), "Last");
   EXPECT_EQ(files[2].at("length").get<int>(), 700);
+  EXPECT_EQ(files[2].at("error"), "is 700 bytes long, too short for the 1156-byte header and first icon frame");
   EXPECT_FALSE(files[3].at("passes_type_test").get<bool>());
   EXPECT_EQ(files[3].at("type_tag").at("bytes"), "0000006c");
 
