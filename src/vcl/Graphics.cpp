@@ -31,7 +31,8 @@ std::uint32_t TBitmap::PaletteColor(int i) const {
   // Every bitmap of this form carries the icon palette as its colour table:
   // it is made from the form's prefix, loads only that form, and hands out
   // nothing but its pixel rows to write into.
-  const icon::RgbColor color = icon::IconPalette[static_cast<std::size_t>(std::clamp(i, 0, static_cast<int>(icon::kPaletteSize) - 1))];
+  const int entry = std::clamp(i, 0, static_cast<int>(icon::kPaletteSize) - 1);
+  const icon::RgbColor color = icon::IconPalette[static_cast<std::size_t>(entry)];
   return static_cast<std::uint32_t>(color.red) << 16 | static_cast<std::uint32_t>(color.green) << 8 | color.blue;
 }
 
