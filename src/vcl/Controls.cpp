@@ -391,8 +391,21 @@ void TLabel::AdjustSize() {
 }
 
 void TLabel::SetFocusControl(TWinControl* control) {
-  focusControl_ = control;
-  if (auto* label = static_cast<QLabel*>(Widget())) label->setBuddy(control ? control->Widget() : nullptr);
+  focusWatch_.reset();
+  // A control without its widget is on its way out already.
+  focusControl_ = control && control->Widget() ? control : nullptr;
+  if (auto* label = static_cast<QLabel*>(Widget())) label->setBuddy(focusControl_ ? focusControl_->Widget() : nullptr);
+  if (focusControl_) {
+    focusWatch_ = std::make_unique<QObject>();
+    QObject::connect(focusControl_->Widget(), &QObject::destroyed, focusWatch_.get(), [this] { FocusControlGone(); });
+  }
+  ShowCaption();
+}
+
+void TLabel::FocusControlGone() {
+  focusControl_ = nullptr;
+  if (auto* label = static_cast<QLabel*>(Widget())) label->setBuddy(nullptr);
+  // Without a buddy the label shows no access key, so its marks go.
   ShowCaption();
 }
 
@@ -665,21 +678,24 @@ TImage::TImage(TComponent* owner) : TControl(owner), picture_(std::make_unique<T
 TImage::~TImage() { picture_->OnChange = nullptr; }
 
 void TImage::SetProperty(const std::string& name, const PropValue& value) {
+  // The widget may have gone with its parent's; the value is checked all the same.
   QWidget* widget = Widget();
   if (name == "Picture.Data") {
     if (value.kind != PropValue::Kind::Bytes) ThrowBadValue(name, value);
     picture_->Bitmap()->LoadFromBytes(value.bytes);
     picture_->SetBitmap(picture_->Bitmap());
   } else if (name == "Constraints.MinWidth") {
-    widget->setMinimumWidth(std::max(0, IntValue(name, value)));
+    const int width = std::max(0, IntValue(name, value));
+    if (widget) widget->setMinimumWidth(width);
   } else if (name == "Constraints.MinHeight") {
-    widget->setMinimumHeight(std::max(0, IntValue(name, value)));
+    const int height = std::max(0, IntValue(name, value));
+    if (widget) widget->setMinimumHeight(height);
   } else if (name == "Constraints.MaxWidth") {
     const int width = IntValue(name, value);
-    widget->setMaximumWidth(width > 0 ? width : QWIDGETSIZE_MAX);  // 0: no limit
+    if (widget) widget->setMaximumWidth(width > 0 ? width : QWIDGETSIZE_MAX);  // 0: no limit
   } else if (name == "Constraints.MaxHeight") {
     const int height = IntValue(name, value);
-    widget->setMaximumHeight(height > 0 ? height : QWIDGETSIZE_MAX);
+    if (widget) widget->setMaximumHeight(height > 0 ? height : QWIDGETSIZE_MAX);
   } else {
     TControl::SetProperty(name, value);
   }

@@ -21,6 +21,7 @@
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
 
+class QObject;
 class QWidget;
 
 namespace vcl {
@@ -124,7 +125,8 @@ class TLabel : public TControl {
   explicit TLabel(TComponent* owner);
   ~TLabel() override;
   void SetCaption(const AnsiString& caption) override;
-  // The control that the label names (for screen readers and the access key).
+  // The control that the label names (for screen readers and the access key);
+  // null again once that control's widget is destroyed.
   TWinControl* FocusControl() const { return focusControl_; }
   void SetFocusControl(TWinControl* control);
   // While on, the label's size follows its caption and font.
@@ -135,7 +137,11 @@ class TLabel : public TControl {
  private:
   void ShowCaption();
   void AdjustSize();
+  void FocusControlGone();
   TWinControl* focusControl_ = nullptr;
+  // Receives the destruction of the focus control's widget; replacing or
+  // deleting it ends the watch.
+  std::unique_ptr<QObject> focusWatch_;
   bool autoSize_ = true;
 };
 

@@ -173,6 +173,8 @@ struct TForm::Impl {
   bool shownBefore = false;
   bool loading = false;
   bool destroying = false;
+  // Watches the menu's bar, which goes when its menu is destroyed.
+  QMetaObject::Connection menuWatch;
 };
 
 TForm::TForm(TComponent* owner) : TWinControl(owner), impl_(std::make_unique<Impl>()) {
@@ -203,6 +205,7 @@ TForm::TForm(TComponent* owner) : TWinControl(owner), impl_(std::make_unique<Imp
 
 TForm::~TForm() {
   impl_->destroying = true;
+  QObject::disconnect(impl_->menuWatch);
   if (auto* window = static_cast<FormWidget*>(Widget())) {
     window->aboutToShow = nullptr;
     window->closed = nullptr;
@@ -269,15 +272,25 @@ void TForm::CentreOnScreen() {
 }
 
 void TForm::SetMenu(TMainMenu* menu) {
+  QObject::disconnect(impl_->menuWatch);
   if (menu_ && menu_->MenuBar() && menu_ != menu) {
     impl_->layout->setMenuBar(nullptr);
     menu_->MenuBar()->setParent(nullptr);
   }
-  menu_ = menu;
-  if (menu_ && menu_->MenuBar()) {
-    menu_->MenuBar()->setParent(Widget());
-    impl_->layout->setMenuBar(menu_->MenuBar());
-    menu_->MenuBar()->show();
+  // A menu whose bar went with another window has nothing left to show.
+  menu_ = menu && menu->MenuBar() ? menu : nullptr;
+  if (menu_) {
+    QMenuBar* bar = menu_->MenuBar();
+    bar->setParent(Widget());
+    impl_->layout->setMenuBar(bar);
+    bar->show();
+    // The menu destroys its bar when it goes; the form then has no menu.
+    impl_->menuWatch = QObject::connect(bar, &QObject::destroyed, [this] {
+      // The layout lets go of the bar before the window takes its new size.
+      impl_->layout->setMenuBar(nullptr);
+      menu_ = nullptr;
+      ApplyClientSize();
+    });
   }
   ApplyClientSize();
 }

@@ -77,6 +77,7 @@ class TForm : public TWinControl {
   int ClientHeight() const;
   void SetClientWidth(int width);
   void SetClientHeight(int height);
+  // The menu installed; null again once that menu is destroyed.
   TMainMenu* Menu() const { return menu_; }
   // Installs the menu's bar above the client area (null removes it).
   void SetMenu(TMainMenu* menu);

@@ -263,6 +263,36 @@ TEST_F(Controls, LabelNamesItsFocusControl) {
   EXPECT_EQ(edit->Widget()->accessibleName(), "Name:");
 }
 
+TEST_F(Controls, LabelLetsGoOfAFocusControlThatIsDestroyed) {
+  auto form = MakeForm();
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  auto* label = new TLabel(form.get());
+  label->SetParent(form.get());
+  label->SetCaption("&Title:");
+  label->SetFocusControl(edit);
+  ASSERT_EQ(label->FocusControl(), edit);
+
+  delete edit;
+  EXPECT_EQ(label->FocusControl(), nullptr);
+  auto* qlabel = static_cast<QLabel*>(label->Widget());
+  EXPECT_EQ(qlabel->buddy(), nullptr);
+  EXPECT_EQ(qlabel->text(), "Title:");  // no access key left to mark
+  label->SetCaption("&Name:");
+  EXPECT_EQ(qlabel->text(), "Name:");
+
+  // A control put in its place is followed as before, and a label that is
+  // told to name nothing stops watching the old one.
+  auto* other = new TEdit(form.get());
+  other->SetParent(form.get());
+  label->SetFocusControl(other);
+  EXPECT_EQ(qlabel->buddy(), other->Widget());
+  label->SetFocusControl(nullptr);
+  delete other;
+  EXPECT_EQ(label->FocusControl(), nullptr);
+  EXPECT_EQ(qlabel->text(), "Name:");
+}
+
 TEST_F(Controls, LabelWithoutFocusControlShowsNoAccessKeyMarks) {
   auto form = MakeForm();
   auto* label = new TLabel(form.get());
@@ -385,6 +415,25 @@ TEST_F(Controls, ImageShowsItsBitmapAtNaturalSizeInItsOwnColours) {
   EXPECT_EQ(image->Widget()->focusPolicy(), Qt::NoFocus);
 
   EXPECT_THROW(image->SetProperty("Picture.Data", PropValue::Data(std::span(file).first(2101))), Exception);
+}
+
+TEST_F(Controls, ImageWhoseWidgetWentWithItsFrameStillTakesSettings) {
+  static const auto file = TestBitmapFile();
+  auto form = MakeForm();
+  auto* frame = new TGroupBox(form.get());
+  frame->SetParent(form.get());
+  auto* image = new TImage(form.get());
+  image->SetParent(frame);
+  delete frame;  // its widget takes the image's widget with it
+  ASSERT_EQ(image->Widget(), nullptr);
+
+  for (const char* name : {"Constraints.MaxHeight", "Constraints.MaxWidth", "Constraints.MinHeight",
+                           "Constraints.MinWidth"}) {
+    image->SetProperty(name, 32);
+    EXPECT_THROW(image->SetProperty(name, "32"), Exception) << name;  // still checked
+  }
+  image->SetProperty("Picture.Data", PropValue::Data(file));
+  EXPECT_EQ(image->Picture()->Bitmap()->ScanLine(0)[0], kRed);
 }
 
 // Counts the paint events of a widget.

@@ -256,6 +256,24 @@ TEST_F(Forms, CentredOnTheScreenAtTheFirstShowingOnly) {
   EXPECT_EQ(window->pos(), QPoint(5, 6));
 }
 
+TEST_F(Forms, MenuDestroyedWhileTheFormLivesLeavesTheFormWithoutMenu) {
+  TSmallForm form(nullptr);
+  const int menuHeight = form.MainMenu1->MenuBar()->sizeHint().height();
+  ASSERT_GT(menuHeight, 0);
+  form.SetProperty("BorderStyle", P::Ident("bsSizeable"));
+  ASSERT_EQ(form.Widget()->height(), 200 + menuHeight);
+
+  delete form.MainMenu1;
+  form.MainMenu1 = nullptr;
+  EXPECT_EQ(form.Menu(), nullptr);
+  // The window is the client area alone now, also when it is sized again.
+  EXPECT_EQ(form.Widget()->height(), 200);
+  form.SetClientHeight(150);
+  EXPECT_EQ(form.Widget()->height(), 150);
+  ShowActive(form);
+  EXPECT_EQ(form.ClientArea()->geometry().top(), 0);
+}
+
 struct CloseCase {
   const char* name;
   std::function<void(TForm& form)> close;
