@@ -683,7 +683,7 @@ void TImage::SetProperty(const std::string& name, const PropValue& value) {
   if (name == "Picture.Data") {
     if (value.kind != PropValue::Kind::Bytes) ThrowBadValue(name, value);
     picture_->Bitmap()->LoadFromBytes(value.bytes);
-    picture_->SetBitmap(picture_->Bitmap());
+    picture_->Changed();
   } else if (name == "Constraints.MinWidth") {
     const int width = std::max(0, IntValue(name, value));
     if (widget) widget->setMinimumWidth(width);

@@ -65,8 +65,9 @@ class GuardedApplication : public QApplication {
 
 enum class FormPosition { Designed, ScreenCenter };
 
-// The failure in flight, as the exception box shows it. A failure that is no
-// Exception of ours carries no message we could trust to be meant for users.
+// The failure in flight, as the exception box shows it: an Exception of ours
+// with its message, any other standard exception with what() (the closest it
+// has to one), anything else with an empty message.
 Exception CurrentFailure() {
   try {
     throw;
@@ -384,12 +385,21 @@ void TForm::UpdateTabOrder() {
 }
 
 void TForm::InitInheritedComponent(const FormDescription& description, const Publisher& published) {
-  struct Loading {
-    Impl& impl;
-    explicit Loading(Impl& i) : impl(i) { impl.loading = true; }
-    ~Loading() { impl.loading = false; }
-  } loading(*impl_);
+  {
+    // While the controls are placed one by one, the Tab key's chain is not
+    // rebuilt after each but once they all stand. A description that fails
+    // half-way still leaves the form out of loading.
+    struct Loading {
+      Impl& impl;
+      explicit Loading(Impl& i) : impl(i) { impl.loading = true; }
+      ~Loading() { impl.loading = false; }
+    } loading(*impl_);
+    LoadDescription(description, published);
+  }
+  UpdateTabOrder();
+}
 
+void TForm::LoadDescription(const FormDescription& description, const Publisher& published) {
   const std::string formName = description.className ? description.className : "form";
 
   // Every component first, so that settings can name any of them.
@@ -463,9 +473,6 @@ void TForm::InitInheritedComponent(const FormDescription& description, const Pub
       }
     }
   }
-
-  impl_->loading = false;
-  UpdateTabOrder();
 }
 
 // ---------------------------------------------------------------------------

@@ -106,6 +106,8 @@ class TForm : public TWinControl {
   bool IsTopLevel() const override { return true; }
 
  private:
+  // The part of InitInheritedComponent that runs while the form is loading.
+  void LoadDescription(const FormDescription& description, const Publisher& published);
   void ApplyClientSize();
   void ApplyWindowFlags();
   void CentreOnScreen();
@@ -134,10 +136,10 @@ class TApplication : public TComponent {
   void SetTitle(const AnsiString& title);
 
   // Creates a form owned by the application and stores it into reference
-  // before anything else can see it; the first one becomes the main form.
+  // once its constructor has returned (a constructor that fails leaves the
+  // reference as it was); the first form created becomes the main form.
   template <class T>
   void CreateForm(T*& reference) {
-    reference = nullptr;
     reference = new T(this);
     AddForm(reference);
   }

@@ -49,6 +49,10 @@ void TPicture::SetBitmap(TBitmap* bitmap) {
     *bitmap_ = TBitmap();
   else if (bitmap != bitmap_.get())
     *bitmap_ = *bitmap;
+  Changed();
+}
+
+void TPicture::Changed() {
   if (OnChange) OnChange();
 }
 

@@ -49,6 +49,9 @@ class TPicture : public TObject {
   // Takes the pixels and colour table of `bitmap` (which may be Bitmap()
   // itself) and tells the owner to repaint.
   void SetBitmap(TBitmap* bitmap);
+  // Tells the owner that Bitmap() was changed in place (loaded, or written
+  // through its scan lines) and is to be repainted.
+  void Changed();
   // Writes the bitmap's file form; throws EFCreateError or EWriteError.
   void SaveToFile(const AnsiString& path) const;
   // Raised whenever the picture changes; the image control repaints on it.

@@ -169,6 +169,12 @@ TEST(Picture, TakesTheBitmapAndTellsItsOwnerEachTime) {
   picture.SetBitmap(picture.Bitmap());
   EXPECT_EQ(changes, 2);
   EXPECT_EQ(picture.Bitmap()->ScanLine(3)[4], 9);
+
+  // Or, changed in place, it just says so.
+  picture.Bitmap()->ScanLine(3)[5] = 8;
+  picture.Changed();
+  EXPECT_EQ(changes, 3);
+  EXPECT_EQ(picture.Bitmap()->ScanLine(3)[5], 8);
 }
 
 }  // namespace
