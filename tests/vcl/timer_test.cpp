@@ -67,16 +67,18 @@ INSTANTIATE_TEST_SUITE_P(
                       EnableCase{"OnOnOffOnOn", {true, true, false, true, true}, 2, true}),
     [](const ::testing::TestParamInfo<EnableCase>& info) { return std::string(info.param.name); });
 
-TEST_F(TimerTest, TicksRepeatedlyAfterEachPeriodUntilSwitchedOff) {
+// The one test on the real clock, with a short period and a bounded wait:
+// the system timer's ticks arrive by themselves. Every other test steps the
+// timer with Tick.
+TEST_F(TimerTest, SystemTimerTicksByItselfUntilSwitchedOff) {
   TTimer timer(nullptr);
   timer.SetEnabled(false);
-  timer.SetInterval(1);
+  timer.SetInterval(5);
   timer.SetOnTimer([this](TObject*) { ++ticks; });
   timer.SetEnabled(true);
   ASSERT_TRUE(timer.Running());
 
-  // A period of 1 ms: the ticks come from the real system timer.
-  EXPECT_TRUE(vcl_testing::WaitFor([this] { return ticks >= 3; }));
+  EXPECT_TRUE(vcl_testing::WaitFor([this] { return ticks >= 2; }, 2000));
 
   timer.SetEnabled(false);
   EXPECT_FALSE(timer.Running());
@@ -91,15 +93,21 @@ TEST_F(TimerTest, TicksRepeatedlyAfterEachPeriodUntilSwitchedOff) {
 TEST_F(TimerTest, SwitchingOnStartsAFullNewPeriod) {
   TTimer timer(nullptr);
   timer.SetEnabled(false);
-  timer.SetInterval(60 * 60 * 1000);  // an hour: no tick can come during the test
+  timer.SetInterval(60 * 60 * 1000);  // an hour: no tick of the clock comes during the test
   timer.SetOnTimer([this](TObject*) { ++ticks; });
   timer.SetEnabled(true);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(ticks, 0);
-  EXPECT_TRUE(timer.Running());
+  EXPECT_EQ(starts, 1);
+  timer.Tick();  // Tick stands in for the end of a period
+  EXPECT_EQ(ticks, 1);
 
-  // Tick stands in for the system timer's message.
-  timer.Tick();
+  // Off and on again: a new system timer, counting a whole interval from
+  // now, so nothing ticks at once.
+  timer.SetEnabled(false);
+  timer.SetEnabled(true);
+  EXPECT_EQ(starts, 2);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(ticks, 1);
+  EXPECT_TRUE(timer.Running());
   timer.Tick();
   EXPECT_EQ(ticks, 2);
 }
@@ -225,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                 {{Change::Handler, true}, {Change::NoHandler, false}, {Change::Handler, true}}, 2},
         RunCase{"NoIntervalStopsIt",
                 {{Change::Handler, true}, {Change::NoInterval, false}, {Change::Interval, true}}, 2},
-        RunCase{"HandlerOfADisabledTimerWaits", {{Change::Off, false}, {Change::Handler, false}, {Change::On, true}}, 1},
+        RunCase{"HandlerOfADisabledTimerWaits",
+                {{Change::Off, false}, {Change::Handler, false}, {Change::On, true}}, 1},
         RunCase{"EnabledWithoutHandlerStaysIdle", {{Change::Off, false}, {Change::On, false}}, 0},
         RunCase{"HandlerClearedWhileOffStaysIdleWhenOn",
                 {{Change::Handler, true}, {Change::Off, false}, {Change::NoHandler, false}, {Change::On, false}}, 1},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QWidget>
 
@@ -49,11 +50,14 @@ inline std::unique_ptr<vcl::TForm> MakeForm(int clientWidth = 400, int clientHei
 }
 
 // Lets Qt deliver events until `done` holds; for conditions that a short
-// timer period or a posted event brings about. False if it never does.
+// timer period or a posted event brings about. False if it does not hold
+// within timeoutMs of real time, however slowly the loop turns (a turn of
+// the loop may take far longer than a millisecond under the sanitizers).
 template <class Predicate>
 bool WaitFor(Predicate done, int timeoutMs = 5000) {
-  for (int waited = 0; !done(); ++waited) {
-    if (waited >= timeoutMs) return false;
+  const QDeadlineTimer deadline(timeoutMs);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
     QTest::qWait(1);
   }
   return true;
