@@ -21,8 +21,13 @@ TEST_F(ApplicationTest, TitleNamesTheProgramButLeavesWindowTitlesAlone) {
   auto form = vcl_testing::MakeForm();
   form->SetCaption("Varnick V1.3");
   EXPECT_EQ(form->Widget()->windowTitle(), "Varnick V1.3");
-  EXPECT_TRUE(QGuiApplication::applicationDisplayName() == "Varnick" ||
-              QGuiApplication::applicationDisplayName().isEmpty());
+
+  // Qt reads the display name from the application name only while no
+  // display name of its own was set: it follows a new application name.
+  Application->SetTitle("Varnick");
+  QCoreApplication::setApplicationName("Other");
+  EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Other");
+  QCoreApplication::setApplicationName("Varnick");
 }
 
 TEST_F(ApplicationTest, FirstFormCreatedIsTheMainFormAndOwnedByTheApplication) {
