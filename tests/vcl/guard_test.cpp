@@ -239,11 +239,24 @@ TEST_F(Guard, HandleExceptionShowsTheFailureInFlightOnly) {
   EXPECT_EQ(boxes[0].text, "Cannot create file a.");
 }
 
-TEST_F(Guard, ABoxThatFailsItselfStillEndsInTheGuard) {
-  Hooks().messageBox = [](const AnsiString&, const AnsiString&, unsigned) -> int {
+TEST_F(Guard, ABoxThatFailsItselfLeavesTheMessageOnTheTerminal) {
+  std::vector<std::string> asked;
+  Hooks().messageBox = [&](const AnsiString& text, const AnsiString&, unsigned) -> int {
+    asked.push_back(text);
     throw std::runtime_error("no display");
   };
-  EXPECT_NO_THROW(InvokeGuarded([](TObject*) { throw Exception("first"); }, nullptr));
+  ::testing::internal::CaptureStderr();
+  bool escaped = false;
+  try {
+    InvokeGuarded([](TObject*) { throw Exception("Stream write error"); }, nullptr);
+  } catch (...) {
+    escaped = true;
+  }
+  const std::string terminal = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_FALSE(escaped);
+  EXPECT_EQ(asked, std::vector<std::string>{"Stream write error."});
+  EXPECT_EQ(terminal, "Stream write error.\n");
 }
 
 // An object whose event handling fails outside of any handler's guard.
