@@ -1,5 +1,6 @@
 // File dialogs and message boxes: through the seam, and the real Qt ones
 // driven while their own loop runs.
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "test_support.h"
 #include "vcl/QtSupport.h"
@@ -99,23 +101,55 @@ TEST_F(Dialogs, MessageBoxHookGetsTheQuestionAndGivesTheAnswer) {
 // --- The real dialogs. Their loops run inside Execute and MessageBox; the
 // tests act from a zero timer that fires inside that loop.
 
-void WhenModal(std::function<void(QWidget*)> act, int tries = 500) {
-  QTimer::singleShot(0, [act, tries] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal && tries > 0) return WhenModal(act, tries - 1);
-    QPointer<QDialog> dialog = qobject_cast<QDialog*>(modal);
-    act(modal);
-    // A check that failed half-way must not leave the test waiting.
-    if (dialog && dialog->isVisible()) dialog->reject();
-  });
-}
-
 class RealDialogs : public vcl_testing::VclTest {
  protected:
   void SetUp() override {
     VclTest::SetUp();
     Hooks() = UiHooks{};  // the real boxes and dialogs
+    scope_ = std::make_unique<QObject>();
   }
+
+  void TearDown() override {
+    // Ends this test's waits and closers, so that none acts in a later test.
+    scope_.reset();
+    VclTest::TearDown();
+  }
+
+  // Runs `act` on the modal dialog as soon as one is open. If none opens in
+  // time, the test fails, and any dialog that opens afterwards is closed at
+  // once: the test ends instead of waiting for a user who is not there.
+  void WhenModal(std::function<void(QWidget*)> act) {
+    WaitForModal(std::move(act), QDeadlineTimer(kModalWaitMs));
+  }
+
+ private:
+  static constexpr int kModalWaitMs = 5000;
+
+  void WaitForModal(std::function<void(QWidget*)> act, QDeadlineTimer deadline) {
+    QTimer::singleShot(0, scope_.get(), [this, act, deadline] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal) {
+        if (!deadline.hasExpired()) return WaitForModal(act, deadline);
+        ADD_FAILURE() << "no modal dialog opened within " << kModalWaitMs << " ms";
+        CloseEveryLaterDialog();
+        return;
+      }
+      QPointer<QDialog> dialog = qobject_cast<QDialog*>(modal);
+      act(modal);
+      // A check that failed half-way must not leave the test waiting.
+      if (dialog && dialog->isVisible()) dialog->reject();
+    });
+  }
+
+  void CloseEveryLaterDialog() {
+    auto* closer = new QTimer(scope_.get());
+    QObject::connect(closer, &QTimer::timeout, closer, [] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    closer->start(10);
+  }
+
+  std::unique_ptr<QObject> scope_;
 };
 
 std::string MakeFile(const TempDir& dir, const std::string& name) {
