@@ -221,14 +221,48 @@ struct TrackForm {
   }
 };
 
-TEST_F(EventRules, TrackBarShowsATickAtEveryPositionBelowTheSlider) {
+TEST_F(EventRules, TrackBarShowsATickEveryFrequencyPositionsBelowTheSlider) {
   TrackForm t(10, 0);
   EXPECT_EQ(t.slider->orientation(), Qt::Horizontal);
   EXPECT_EQ(t.slider->tickPosition(), QSlider::TicksBelow);
   EXPECT_EQ(t.slider->tickInterval(), 1);
-  EXPECT_EQ(t.slider->singleStep(), 1);
-  EXPECT_EQ(t.slider->pageStep(), 2);
+  t.bar->SetProperty("Frequency", 4);
+  EXPECT_EQ(t.slider->tickInterval(), 4);
+  t.bar->SetProperty("Frequency", 0);  // no distance at all is taken as one
+  EXPECT_EQ(t.slider->tickInterval(), 1);
 }
+
+struct StepCase {
+  const char* name;
+  int lineSize;
+  int pageSize;
+  Qt::Key key;
+  int want;  // from position 10 of 0..20
+};
+
+class TrackBarSteps : public EventRules, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(TrackBarSteps, ArrowKeysMoveByLineSizeAndPageKeysByPageSize) {
+  const StepCase& c = GetParam();
+  TrackForm t(20, 10);
+  t.bar->SetProperty("LineSize", c.lineSize);
+  t.bar->SetProperty("PageSize", c.pageSize);
+  ShowActive(*t.form);
+  t.slider->setFocus();
+
+  QTest::keyClick(t.slider, c.key);
+  EXPECT_EQ(t.bar->Position(), c.want);
+  EXPECT_EQ(t.positions, std::vector<int>{c.want});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrackBarSteps,
+    ::testing::Values(StepCase{"LineRight", 3, 5, Qt::Key_Right, 13}, StepCase{"LineLeft", 3, 5, Qt::Key_Left, 7},
+                      StepCase{"PageUp", 3, 5, Qt::Key_PageUp, 15}, StepCase{"PageDown", 3, 5, Qt::Key_PageDown, 5},
+                      StepCase{"LineStopsAtMax", 15, 5, Qt::Key_Right, 20},
+                      StepCase{"NoLineSizeIsOne", 0, 5, Qt::Key_Right, 11},
+                      StepCase{"NoPageSizeIsOne", 3, 0, Qt::Key_PageUp, 11}),
+    [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 struct KeyCase {
   const char* name;
