@@ -104,6 +104,23 @@ expect_exit_code() {
   [ "$code" -eq "$expected" ] || fail "exit code $code, expected $expected"
 }
 
+# Closes the main window as a person would, with Alt+F4 to the window
+# manager. A key pressed while the manager is still settling can go
+# unnoticed; a person would press it again, and so does this.
+close_main_window() {
+  local attempt tries
+  for attempt in 1 2 3; do
+    xdotool windowactivate --sync "$MAIN_WINDOW" >/dev/null 2>&1 || true
+    keys alt+F4
+    for tries in $(seq 50); do
+      xdotool search --onlyvisible --name '^Varnick V1.3$' >/dev/null 2>&1 || return 0
+      sleep 0.1
+    done
+    echo "the window was still open after Alt+F4 (attempt $attempt)" >&2
+  done
+  fail "Alt+F4 did not close the window"
+}
+
 keys() { xdotool key --clearmodifiers --delay 60 "$@"; sleep 0.3; }
 
 # Types a text into the focused widget.

@@ -45,6 +45,6 @@ keys alt+b
 sleep 1
 if xdotool search --onlyvisible --name '^Save As$' >/dev/null 2>&1; then fail "Save BMP opened a dialog while animating"; fi
 
-keys alt+F4
+close_main_window
 expect_exit_code 0
 echo "slider: passed"

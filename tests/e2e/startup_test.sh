@@ -27,6 +27,6 @@ xprop -id "$MAIN_WINDOW" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "the wi
 # The file given on the command line was not touched, let alone loaded.
 [ "$(stat -c %s "$WORK/given.gxe")" -eq 1933 ] || fail "the given file changed"
 
-keys alt+F4
+close_main_window
 expect_exit_code 0
 echo "startup: passed"
