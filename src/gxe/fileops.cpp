@@ -1,8 +1,6 @@
 #include "gxe/fileops.h"
 
-#include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "platform/files.h"
 
@@ -11,23 +9,6 @@ namespace {
 
 using platform::ScopedFile;
 using platform::SeekOrigin;
-
-// The rest of a file is copied through a buffer of this size, so that a copy
-// of a file of any length holds a bounded amount of memory.
-constexpr std::int64_t kCopyChunk = 4 << 20;
-
-// Copies count bytes from the source's position to the target's; false when
-// a read or a write fails or comes up short.
-bool CopyBytes(platform::FileHandle source, platform::FileHandle target, std::int64_t count) {
-  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(count, kCopyChunk)));
-  while (count > 0) {
-    const std::int64_t chunk = std::min<std::int64_t>(count, static_cast<std::int64_t>(buffer.size()));
-    if (platform::Read(source, buffer.data(), chunk) != chunk) return false;
-    if (platform::Write(target, buffer.data(), chunk) != chunk) return false;
-    count -= chunk;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -99,7 +80,7 @@ SaveAsResult SaveHeaderAs(const std::string& source, const std::string& target, 
   const auto frame0 = static_cast<std::int64_t>(kFrame0Offset);
   const bool copied = platform::Write(out.get(), image.bytes(), frame0) == frame0 &&
                       platform::Seek(in.get(), frame0, SeekOrigin::Begin) == frame0 &&
-                      CopyBytes(in.get(), out.get(), length - frame0);
+                      platform::CopyBytes(in.get(), out.get(), length - frame0) == length - frame0;
   out.close();
   if (!copied) {
     if (createdNew) platform::Remove(target);

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -100,6 +102,38 @@ std::int64_t Write(FileHandle handle, const void* buffer, std::int64_t count) {
     }
     if (n == 0) break;
     done += n;
+  }
+  return done;
+}
+
+std::int64_t CopyBytes(FileHandle source, FileHandle target, std::int64_t count) {
+  if (source == kInvalidHandle || target == kInvalidHandle || count < 0) return -1;
+  std::int64_t done = 0;
+  // copy_file_range first; file systems or kernels that cannot do it for
+  // these two files say so before anything moved, and the buffer takes over.
+  while (done < count) {
+    const ssize_t n = ::copy_file_range(source, nullptr, target, nullptr, static_cast<size_t>(count - done), 0);
+    if (n > 0) {
+      done += n;
+      continue;
+    }
+    if (n == 0) return done;  // the source's end
+    if (errno == EINTR) continue;
+    if (done == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
+    return done > 0 ? done : -1;
+  }
+  if (done == count) return done;
+
+  constexpr std::int64_t kChunk = 4 << 20;
+  std::vector<char> buffer(static_cast<std::size_t>(std::min(count, kChunk)));
+  while (done < count) {
+    const std::int64_t want = std::min<std::int64_t>(count - done, static_cast<std::int64_t>(buffer.size()));
+    const std::int64_t got = Read(source, buffer.data(), want);
+    if (got < 0) return done > 0 ? done : -1;
+    if (got == 0) break;
+    const std::int64_t put = Write(target, buffer.data(), got);
+    if (put > 0) done += put;
+    if (put != got) return done > 0 ? done : -1;
   }
   return done;
 }

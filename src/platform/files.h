@@ -39,6 +39,12 @@ std::int64_t Read(FileHandle handle, void* buffer, std::int64_t count);
 // Writes count bytes; gives the count written or -1.
 std::int64_t Write(FileHandle handle, const void* buffer, std::int64_t count);
 
+// Copies count bytes from the source's position to the target's, moving both
+// positions on; gives the count copied (less at the source's end) or -1.
+// The kernel copies file to file where it can, without passing the bytes
+// through this process.
+std::int64_t CopyBytes(FileHandle source, FileHandle target, std::int64_t count);
+
 // Moves the position; gives the new position from the start or -1.
 std::int64_t Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin);
 

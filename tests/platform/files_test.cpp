@@ -59,6 +59,54 @@ TEST_F(FilesTest, PositionsBeyondFourGibibytes) {
   EXPECT_EQ(c, 'z');
 }
 
+TEST_F(FilesTest, CopyBytesCopiesFromPositionToPosition) {
+  Bytes source(3 << 20);
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 13 + (i >> 12));
+  WriteAll(dir_.file("src"), source);
+  const struct {
+    std::int64_t from;
+    std::int64_t count;
+    std::int64_t copied;
+  } cases[] = {
+      {0, 3 << 20, 3 << 20},       // all of it
+      {1156, 1000, 1000},          // a piece from the middle
+      {1156, 5 << 20, (3 << 20) - 1156},  // more than there is: what there is
+      {3 << 20, 10, 0},            // at the end: nothing
+  };
+  for (const auto& c : cases) {
+    platform::ScopedFile in(platform::OpenRead(dir_.file("src")));
+    platform::ScopedFile out(platform::Create(dir_.file("dst")));
+    ASSERT_EQ(platform::Write(out.get(), "head", 4), 4);
+    ASSERT_EQ(platform::Seek(in.get(), c.from, SeekOrigin::Begin), c.from);
+    EXPECT_EQ(platform::CopyBytes(in.get(), out.get(), c.count), c.copied) << c.from << " " << c.count;
+    EXPECT_EQ(platform::Seek(out.get(), 0, SeekOrigin::End), 4 + c.copied);
+    out.close();
+    Bytes expected{'h', 'e', 'a', 'd'};
+    expected.insert(expected.end(), source.begin() + c.from, source.begin() + c.from + c.copied);
+    EXPECT_TRUE(ReadAll(dir_.file("dst")) == expected) << c.from << " " << c.count;
+  }
+  EXPECT_EQ(platform::CopyBytes(kInvalidHandle, kInvalidHandle, 1), -1);
+}
+
+// Between two kinds of file system the kernel refuses to copy by itself, and
+// the bytes go through a buffer instead.
+TEST_F(FilesTest, CopyBytesAcrossFileSystems) {
+  if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
+  std::string pattern = "/dev/shm/varnick-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::string other = pattern + "/dst";
+  Bytes source(5 << 20);
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint8_t>(i * 7 + (i >> 16));
+  WriteAll(dir_.file("src"), source);
+  {
+    platform::ScopedFile in(platform::OpenRead(dir_.file("src")));
+    platform::ScopedFile out(platform::Create(other));
+    EXPECT_EQ(platform::CopyBytes(in.get(), out.get(), 5 << 20), 5 << 20);
+  }
+  EXPECT_TRUE(ReadAll(other) == source);
+  std::filesystem::remove_all(pattern);
+}
+
 TEST_F(FilesTest, InvalidHandleFailsEveryCall) {
   char c = 0;
   EXPECT_EQ(platform::Read(kInvalidHandle, &c, 1), -1);
