@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli_test_support.h"
+#include "run_cli.h"
 #include "gxe/fileops.h"
 #include "gxe/header.h"
 
@@ -27,11 +27,11 @@ TEST_P(CopyCommand, WritesWhatTheWindowsSaveAsWrites) {
   const CopyCase& c = GetParam();
   TempDir dir;
   const Bytes original = MakeGxe(c.fixture);
-  WriteBytes(dir / "source.gxe", original);
-  WriteBytes(dir / "window-source.gxe", original);
+  WriteAll(dir / "source.gxe", original);
+  WriteAll(dir / "window-source.gxe", original);
   if (c.existingTarget) {
-    WriteBytes(dir / "copy.gxe", *c.existingTarget);
-    WriteBytes(dir / "window-copy.gxe", *c.existingTarget);
+    WriteAll(dir / "copy.gxe", *c.existingTarget);
+    WriteAll(dir / "window-copy.gxe", *c.existingTarget);
   }
 
   std::vector<std::string> args{"copy", dir / "source.gxe", dir / "copy.gxe"};
@@ -46,9 +46,9 @@ TEST_P(CopyCommand, WritesWhatTheWindowsSaveAsWrites) {
   ASSERT_EQ(gxe::SaveHeaderAs(dir / "window-source.gxe", dir / "window-copy.gxe", image, c.ansiTexts),
             gxe::SaveAsResult::Saved);
 
-  const Bytes copy = ReadBytes(dir / "copy.gxe");
-  EXPECT_EQ(copy, ReadBytes(dir / "window-copy.gxe"));
-  EXPECT_EQ(ReadBytes(dir / "source.gxe"), original) << "the source must not change";
+  const Bytes copy = ReadAll(dir / "copy.gxe");
+  EXPECT_EQ(copy, ReadAll(dir / "window-copy.gxe"));
+  EXPECT_EQ(ReadAll(dir / "source.gxe"), original) << "the source must not change";
   // Worked out apart from the header code: the copy is the source with each
   // named field holding its text and zero bytes, so with no texts named it
   // is the source byte for byte.
@@ -99,8 +99,8 @@ TEST_P(CopyFailingPartWay, LeavesNoNewTargetBehind) {
   constexpr std::uint64_t kLimit = 64 * 1024;
   TempDir dir;
   const Bytes original = MakeGxe({.tailLength = 1 << 20, .seed = 26});
-  WriteBytes(dir / "source.gxe", original);
-  if (c.targetExists) WriteBytes(dir / "copy.gxe", Bytes(100, 0xCD));
+  WriteAll(dir / "source.gxe", original);
+  if (c.targetExists) WriteAll(dir / "copy.gxe", Bytes(100, 0xCD));
 
   std::vector<std::string> args{"copy", dir / "source.gxe", dir / "copy.gxe", "--title", "Too Big"};
   if (c.force) args.push_back("--force");
@@ -108,7 +108,7 @@ TEST_P(CopyFailingPartWay, LeavesNoNewTargetBehind) {
 
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.err, "varnick-cli: " + (dir / "copy.gxe") + ": " + c.message + "\n");
-  EXPECT_EQ(ReadBytes(dir / "source.gxe"), original);
+  EXPECT_EQ(ReadAll(dir / "source.gxe"), original);
   EXPECT_EQ(std::filesystem::exists(dir / "copy.gxe"), c.targetExists);
   if (c.targetExists) {
     // What was there has been emptied and holds the start of the copy.

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/diagnose.h"
-#include "cli_test_support.h"
+#include "run_cli.h"
 #include "platform/files.h"
 
 namespace cli_test {
@@ -42,20 +42,20 @@ Bytes Truncated(std::size_t length) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveRefusal,
     testing::Values(
-        SaveRefusalCase{"NowEmpty", [](const std::string& p) { WriteBytes(p, {}); }, false,
+        SaveRefusalCase{"NowEmpty", [](const std::string& p) { WriteAll(p, {}); }, false,
                         "has changed since it was read: it is now 0 bytes long, too short for a GXE file; "
                         "nothing was written"},
-        SaveRefusalCase{"NowThreeBytes", [](const std::string& p) { WriteBytes(p, Truncated(3)); }, false,
+        SaveRefusalCase{"NowThreeBytes", [](const std::string& p) { WriteAll(p, Truncated(3)); }, false,
                         "has changed since it was read: it is now 3 bytes long, too short for a GXE file; "
                         "nothing was written"},
-        SaveRefusalCase{"NowAnotherTag", [](const std::string& p) { WriteBytes(p, MakeGxe({.tag = 0x6C000000u})); },
+        SaveRefusalCase{"NowAnotherTag", [](const std::string& p) { WriteAll(p, MakeGxe({.tag = 0x6C000000u})); },
                         false,
                         "has changed since it was read and is not a GXE file: its tag is 00 00 00 6c, "
                         "not 6c 00 00 00; nothing was written"},
-        SaveRefusalCase{"StillAGxeFileButHeld", [](const std::string& p) { WriteBytes(p, MakeGxe({})); }, true,
+        SaveRefusalCase{"StillAGxeFileButHeld", [](const std::string& p) { WriteAll(p, MakeGxe({})); }, true,
                         "cannot be opened: another program holds it open; nothing was written"},
         // Held and changed alike: the change cannot be seen, so the hold is named.
-        SaveRefusalCase{"ChangedAndHeld", [](const std::string& p) { WriteBytes(p, Truncated(2)); }, true,
+        SaveRefusalCase{"ChangedAndHeld", [](const std::string& p) { WriteAll(p, Truncated(2)); }, true,
                         "cannot be opened: another program holds it open; nothing was written"},
         SaveRefusalCase{"NowGone", [](const std::string&) {}, false, "no such file; nothing was written"},
         SaveRefusalCase{"NowAFolder", [](const std::string& p) { std::filesystem::create_directory(p); }, false,

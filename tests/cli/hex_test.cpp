@@ -4,14 +4,14 @@
 #include <string>
 
 #include "cli/hex.h"
-#include "cli_test_support.h"
+#include "run_cli.h"
 
 namespace cli {
 namespace {
 
 struct HexCase {
   const char* name;
-  cli_test::Bytes bytes;
+  testing_support::Bytes bytes;
   std::string separator;
   std::string expected;
 };

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli_test_support.h"
+#include "run_cli.h"
 #include "gxe/fileops.h"
 #include "gxe/header.h"
 #include "icon/bitmap_file.h"
@@ -25,7 +25,7 @@ Bytes WindowBitmap(const std::string& path, std::uint32_t n, const std::string& 
   EXPECT_EQ(gxe::LoadFile(path, image), gxe::LoadResult::Loaded);
   EXPECT_EQ(gxe::ReadIconFrame(path, n, image), gxe::FrameReadResult::Read);
   icon::WriteBitmapFile(oraclePath, icon::BitmapFileForFrame(image.Game_Icon));
-  return ReadBytes(oraclePath);
+  return ReadAll(oraclePath);
 }
 
 std::uint32_t LittleEndian(const Bytes& bytes, std::size_t offset, std::size_t width) {
@@ -91,9 +91,9 @@ TEST_P(IconFrame, WritesTheWindowsBitmapOfThatFrame) {
   const FrameCase& c = GetParam();
   TempDir dir;
   const Bytes gxe = MakeGxe(c.fixture);
-  WriteBytes(dir / "a.gxe", gxe);
-  WriteBytes(dir / "window.gxe", gxe);
-  if (c.outputExists) WriteBytes(dir / "out.bmp", Bytes(9000, 0x55));
+  WriteAll(dir / "a.gxe", gxe);
+  WriteAll(dir / "window.gxe", gxe);
+  if (c.outputExists) WriteAll(dir / "out.bmp", Bytes(9000, 0x55));
 
   std::vector<std::string> args{"icon", dir / "a.gxe", "--frame", std::to_string(c.frame), "--output", dir / "out.bmp"};
   if (c.outputExists) args.push_back("--force");
@@ -101,11 +101,11 @@ TEST_P(IconFrame, WritesTheWindowsBitmapOfThatFrame) {
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_EQ(run.err, "");
 
-  const Bytes bitmap = ReadBytes(dir / "out.bmp");
+  const Bytes bitmap = ReadAll(dir / "out.bmp");
   EXPECT_EQ(bitmap, WindowBitmap(dir / "window.gxe", c.frame, dir / "window.bmp"));
   ExpectIconBitmapHeaders(bitmap);
   ExpectPixelsOfFrame(bitmap, gxe, c.frame);
-  EXPECT_EQ(ReadBytes(dir / "a.gxe"), gxe);
+  EXPECT_EQ(ReadAll(dir / "a.gxe"), gxe);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -133,11 +133,11 @@ TEST_P(IconAll, WritesEveryFrameIntoTheFolder) {
   const AllCase& c = GetParam();
   TempDir dir;
   const Bytes gxe = MakeGxe(c.fixture);
-  WriteBytes(dir / "a.gxe", gxe);
-  WriteBytes(dir / "window.gxe", gxe);
+  WriteAll(dir / "a.gxe", gxe);
+  WriteAll(dir / "window.gxe", gxe);
   const std::string folder = dir / "icons/nested";
   if (!c.existing.empty()) fs::create_directories(folder);
-  for (const auto& [name, bytes] : c.existing) WriteBytes(folder + "/" + name, bytes);
+  for (const auto& [name, bytes] : c.existing) WriteAll(folder + "/" + name, bytes);
 
   std::vector<std::string> args{"icon", dir / "a.gxe", "--all", "--output", folder};
   if (c.force) args.push_back("--force");
@@ -151,14 +151,14 @@ TEST_P(IconAll, WritesEveryFrameIntoTheFolder) {
   ASSERT_EQ(written, c.names);
   for (std::uint32_t n = 0; n < c.frames; ++n) {
     SCOPED_TRACE(n);
-    const Bytes bitmap = ReadBytes(folder + "/" + c.names[n]);
+    const Bytes bitmap = ReadAll(folder + "/" + c.names[n]);
     EXPECT_EQ(bitmap, WindowBitmap(dir / "window.gxe", n, dir / "window.bmp"));
     ExpectIconBitmapHeaders(bitmap);
     ExpectPixelsOfFrame(bitmap, gxe, n);
   }
   // Whatever is not a frame file of the export stays as it was.
   for (std::size_t k = c.frames; k < c.names.size(); ++k) {
-    EXPECT_EQ(ReadBytes(folder + "/" + c.names[k]), c.existing.at(c.names[k])) << c.names[k];
+    EXPECT_EQ(ReadAll(folder + "/" + c.names[k]), c.existing.at(c.names[k])) << c.names[k];
   }
 }
 
@@ -200,10 +200,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IconAllFailingPartWay, RemovesTheBitmapsItMade) {
   TempDir dir;
   const Bytes gxe = MakeGxe({.iconSize = 4 * 1024, .framesPresent = 4, .seed = 75});
-  WriteBytes(dir / "a.gxe", gxe);
+  WriteAll(dir / "a.gxe", gxe);
   const std::string folder = dir / "icons";
   fs::create_directory(folder);
-  WriteBytes(folder + "/frame-000.bmp", kOld);
+  WriteAll(folder + "/frame-000.bmp", kOld);
   fs::create_directory(folder + "/frame-002.bmp");
 
   const RunResult run = RunCli({"icon", dir / "a.gxe", "--all", "--output", folder, "--force"});
@@ -214,12 +214,12 @@ TEST(IconAllFailingPartWay, RemovesTheBitmapsItMade) {
   for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"frame-000.bmp", "frame-002.bmp"}));
-  ExpectPixelsOfFrame(ReadBytes(folder + "/frame-000.bmp"), gxe, 0);
+  ExpectPixelsOfFrame(ReadAll(folder + "/frame-000.bmp"), gxe, 0);
 }
 
 TEST(IconAllNames, GrowPastThreeDigitsSoTheySortInFrameOrder) {
   TempDir dir;
-  WriteBytes(dir / "a.gxe", MakeGxe({.iconSize = 1001 * 1024, .framesPresent = 1001, .tailLength = 0, .seed = 81}));
+  WriteAll(dir / "a.gxe", MakeGxe({.iconSize = 1001 * 1024, .framesPresent = 1001, .tailLength = 0, .seed = 81}));
   const RunResult run = RunCli({"icon", dir / "a.gxe", "--all", "--output", dir / "out"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   std::vector<std::string> written;

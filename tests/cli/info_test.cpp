@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli_test_support.h"
+#include "run_cli.h"
 
 namespace cli_test {
 namespace {
@@ -53,7 +53,7 @@ TEST(InfoJson, CarriesEveryFieldsBytesAndTheDecodedTexts) {
   for (std::size_t k = 0; k < listed.size(); ++k) {
     files.push_back(MakeGxe(listed[k].fixture));
     args.push_back(dir / ("f" + std::to_string(k) + ".gxe"));
-    WriteBytes(args.back(), files.back());
+    WriteAll(args.back(), files.back());
   }
 
   const RunResult run = RunCli(args);
@@ -89,12 +89,12 @@ TEST(InfoJson, CarriesEveryFieldsBytesAndTheDecodedTexts) {
 
 TEST(InfoJson, ReportsEachBadFileAndGoesOn) {
   TempDir dir;
-  WriteBytes(dir / "good.gxe", MakeGxe({.title = "Good", .seed = 41}));
+  WriteAll(dir / "good.gxe", MakeGxe({.title = "Good", .seed = 41}));
   Bytes shortFile = MakeGxe({.seed = 42});
   shortFile.resize(700);
-  WriteBytes(dir / "short.gxe", shortFile);
-  WriteBytes(dir / "tagged.gxe", MakeGxe({.seed = 43, .tag = 0x6C000000u}));
-  WriteBytes(dir / "last.gxe", MakeGxe({.title = "Last", .seed = 44}));
+  WriteAll(dir / "short.gxe", shortFile);
+  WriteAll(dir / "tagged.gxe", MakeGxe({.seed = 43, .tag = 0x6C000000u}));
+  WriteAll(dir / "last.gxe", MakeGxe({.title = "Last", .seed = 44}));
 
   const RunResult run = RunCli({"info", "--json", dir / "good.gxe", dir / "missing.gxe", dir / "short.gxe",
                                 dir / "tagged.gxe", dir / "last.gxe"});
@@ -122,8 +122,8 @@ TEST(InfoJson, ReportsEachBadFileAndGoesOn) {
 TEST(InfoText, ShowsTheTextsAsUtf8ForEveryFileInOrder) {
   TempDir dir;
   const std::vector<Listed> listed = ListedFiles();
-  WriteBytes(dir / "first.gxe", MakeGxe(listed[0].fixture));
-  WriteBytes(dir / "second.gxe", MakeGxe(listed[2].fixture));
+  WriteAll(dir / "first.gxe", MakeGxe(listed[0].fixture));
+  WriteAll(dir / "second.gxe", MakeGxe(listed[2].fixture));
 
   const RunResult run = RunCli({"info", dir / "first.gxe", dir / "missing.gxe", dir / "second.gxe"});
   EXPECT_EQ(run.exitStatus, 1);
@@ -145,7 +145,7 @@ TEST(InfoText, ShowsTheTextsAsUtf8ForEveryFileInOrder) {
 
 TEST(InfoText, ShowsControlCharactersWithoutBreakingTheListing) {
   TempDir dir;
-  WriteBytes(dir / "a.gxe", MakeGxe({.title = "one\ntwo\x9D", .seed = 51}));
+  WriteAll(dir / "a.gxe", MakeGxe({.title = "one\ntwo\x9D", .seed = 51}));
   const RunResult run = RunCli({"info", dir / "a.gxe"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   EXPECT_TRUE(Contains(run.out, "one\\x0atwo\\x9d")) << run.out;
@@ -167,7 +167,7 @@ TEST_P(InfoToAFullDevice, FailsAndSaysSo) {
   const UnwritableCase& c = GetParam();
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full here";
   TempDir dir;
-  WriteBytes(dir / "a.gxe", MakeGxe({.seed = 55}));
+  WriteAll(dir / "a.gxe", MakeGxe({.seed = 55}));
   std::vector<std::string> args{"info"};
   if (c.json) args.push_back("--json");
   args.insert(args.end(), c.files, dir / "a.gxe");

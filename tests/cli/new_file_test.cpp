@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/new_file.h"
-#include "cli_test_support.h"
+#include "run_cli.h"
 
 namespace cli_test {
 namespace {
@@ -33,7 +33,7 @@ TEST_P(NewFileMake, MakesAnEmptyFileOnlyWhereNothingIs) {
     cli::NewFile made;
     ASSERT_EQ(made.Make(dir / "out"), c.outcome);
     if (c.outcome == cli::NewFile::Outcome::Made) {
-      EXPECT_EQ(ReadBytes(dir / "out"), Bytes{});
+      EXPECT_EQ(ReadAll(dir / "out"), Bytes{});
       made.Keep();
     } else {
       EXPECT_EQ(Snapshot(dir.path()), before);
@@ -47,9 +47,9 @@ TEST_P(NewFileMake, MakesAnEmptyFileOnlyWhereNothingIs) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, NewFileMake,
     testing::Values(MakeCase{"Nothing", [](const TempDir&) {}, cli::NewFile::Outcome::Made},
-                    MakeCase{"AFile", [](const TempDir& d) { WriteBytes(d / "out", AsBytes("keep me")); },
+                    MakeCase{"AFile", [](const TempDir& d) { WriteAll(d / "out", AsBytes("keep me")); },
                              cli::NewFile::Outcome::AlreadyThere},
-                    MakeCase{"AnEmptyFile", [](const TempDir& d) { WriteBytes(d / "out", {}); },
+                    MakeCase{"AnEmptyFile", [](const TempDir& d) { WriteAll(d / "out", {}); },
                              cli::NewFile::Outcome::AlreadyThere},
                     MakeCase{"AFolder", [](const TempDir& d) { fs::create_directory(d / "out"); },
                              cli::NewFile::Outcome::AlreadyThere},
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                              cli::NewFile::Outcome::AlreadyThere},
                     MakeCase{"ALinkToAFile",
                              [](const TempDir& d) {
-                               WriteBytes(d / "real", AsBytes("keep me"));
+                               WriteAll(d / "real", AsBytes("keep me"));
                                fs::create_symlink("real", d / "out");
                              },
                              cli::NewFile::Outcome::AlreadyThere}),
@@ -89,7 +89,7 @@ TEST_P(NewFileGivenUp, IsRemovedOnlyWhileItIsStillTheOneMade) {
   }  // neither kept nor discarded: going out of scope gives it up
   if (c.left) {
     ASSERT_TRUE(fs::exists(dir / "out"));
-    EXPECT_EQ(ReadBytes(dir / "out"), *c.left);
+    EXPECT_EQ(ReadAll(dir / "out"), *c.left);
   } else {
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "out")));
   }
@@ -100,10 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         GiveUpCase{"Untouched", [](const TempDir&) {}, std::nullopt},
         // The writing routine fills the same file: it is still ours.
-        GiveUpCase{"WrittenInPlace", [](const TempDir& d) { WriteBytes(d / "out", AsBytes("half")); }, std::nullopt},
+        GiveUpCase{"WrittenInPlace", [](const TempDir& d) { WriteAll(d / "out", AsBytes("half")); }, std::nullopt},
         GiveUpCase{"ReplacedByAnotherFile",
                    [](const TempDir& d) {
-                     WriteBytes(d / "other", AsBytes("someone else's"));
+                     WriteAll(d / "other", AsBytes("someone else's"));
                      fs::rename(d / "other", d / "out");
                    },
                    AsBytes("someone else's")},
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                      // Hold a link to the first file so the second cannot reuse its inode.
                      fs::create_hard_link(d / "out", d / "first");
                      fs::remove(d / "out");
-                     WriteBytes(d / "out", AsBytes("another's"));
+                     WriteAll(d / "out", AsBytes("another's"));
                    },
                    AsBytes("another's")}),
     [](const testing::TestParamInfo<GiveUpCase>& info) { return std::string(info.param.name); });
@@ -123,9 +123,9 @@ TEST(NewFileDiscard, SaysWhetherItRemovedTheFile) {
   ASSERT_EQ(made.Make(dir / "out"), cli::NewFile::Outcome::Made);
   EXPECT_TRUE(made.Discard());
   EXPECT_FALSE(fs::exists(dir / "out"));
-  WriteBytes(dir / "out", AsBytes("new"));
+  WriteAll(dir / "out", AsBytes("new"));
   EXPECT_FALSE(made.Discard()) << "a second discard must not remove a file made since";
-  EXPECT_EQ(ReadBytes(dir / "out"), AsBytes("new"));
+  EXPECT_EQ(ReadAll(dir / "out"), AsBytes("new"));
 }
 
 }  // namespace

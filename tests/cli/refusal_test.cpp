@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli_test_support.h"
+#include "run_cli.h"
 #include "platform/files.h"
 
 namespace cli_test {
@@ -42,14 +42,14 @@ TEST_P(Refusal, ChangesNothingAndSaysWhy) {
 
 // A GXE file in the folder, and its path.
 std::string Gxe(const TempDir& dir, const std::string& name, GxeFixture fixture = {}) {
-  WriteBytes(dir / name, MakeGxe(fixture));
+  WriteAll(dir / name, MakeGxe(fixture));
   return dir / name;
 }
 
 std::string ShortFile(const TempDir& dir, const std::string& name) {
   Bytes bytes = MakeGxe({});
   bytes.resize(1155);
-  WriteBytes(dir / name, bytes);
+  WriteAll(dir / name, bytes);
   return dir / name;
 }
 
@@ -94,7 +94,7 @@ const RefusalCase kCases[] = {
      }, 1, {"a.gxe: is the source file itself"}},
     {"CopyOntoItselfBySpelling", [](const TempDir& d) {
        Gxe(d, "a.gxe");
-       return std::vector<std::string>{"copy", d / "a.gxe", d.path() + "/./a.gxe", "--force"};
+       return std::vector<std::string>{"copy", d / "a.gxe", (d.path() / "./a.gxe").string(), "--force"};
      }, 1, {"is the source file itself"}},
     {"CopyOntoItselfWithoutForce", [](const TempDir& d) {
        const std::string a = Gxe(d, "a.gxe");
@@ -168,7 +168,7 @@ const RefusalCase kCases[] = {
        return std::vector<std::string>{"icon", Gxe(d, "a.gxe"), "--frame", "0", "--output", d / "none/f.bmp"};
      }, 1, {"f.bmp: cannot be created: its folder does not exist"}},
     {"IconOntoAnExistingFileWithoutForce", [](const TempDir& d) {
-       WriteBytes(d / "f.bmp", AsBytes("someone's picture"));
+       WriteAll(d / "f.bmp", AsBytes("someone's picture"));
        return std::vector<std::string>{"icon", Gxe(d, "a.gxe"), "--frame", "0", "--output", d / "f.bmp"};
      }, 1, {"f.bmp: already exists; give --force to replace it"}},
     {"IconOntoADanglingLinkWithoutForce", [](const TempDir& d) {
@@ -177,14 +177,14 @@ const RefusalCase kCases[] = {
      }, 1, {"f.bmp: already exists; give --force to replace it"}},
     {"IconAllIntoAFolderWithFramesWithoutForce", [](const TempDir& d) {
        fs::create_directory(d / "icons");
-       WriteBytes(d / "icons/frame-007.bmp", AsBytes("old"));
-       WriteBytes(d / "icons/frame-003.bmp", AsBytes("old"));
+       WriteAll(d / "icons/frame-007.bmp", AsBytes("old"));
+       WriteAll(d / "icons/frame-003.bmp", AsBytes("old"));
        return std::vector<std::string>{"icon", Gxe(d, "a.gxe", {.iconSize = 2 * 1024, .framesPresent = 2}), "--all",
                                        "--output", d / "icons"};
      }, 1, {"icons: already holds frame bitmaps (frame-003.bmp and 1 more); give --force to replace them"}},
     {"IconAllIntoAFolderWithOnlyAHigherFrameWithoutForce", [](const TempDir& d) {
        fs::create_directory(d / "icons");
-       WriteBytes(d / "icons/frame-1000.bmp", AsBytes("old"));
+       WriteAll(d / "icons/frame-1000.bmp", AsBytes("old"));
        return std::vector<std::string>{"icon", Gxe(d, "a.gxe"), "--all", "--output", d / "icons"};
      }, 1, {"icons: already holds frame bitmaps (frame-1000.bmp); give --force"}},
     {"IconAllIntoAFile", [](const TempDir& d) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli_test_support.h"
+#include "run_cli.h"
 #include "gxe/fileops.h"
 #include "gxe/header.h"
 
@@ -50,8 +50,8 @@ TEST_P(SetCommand, WritesWhatTheWindowsSaveWrites) {
   const Bytes original = MakeGxe(c.fixture);
   const std::string byTool = dir / "tool.gxe";
   const std::string byWindow = dir / "window.gxe";
-  WriteBytes(byTool, original);
-  WriteBytes(byWindow, original);
+  WriteAll(byTool, original);
+  WriteAll(byWindow, original);
 
   std::vector<std::string> args{"set", byTool};
   const auto texts = TextArguments(c);
@@ -64,8 +64,8 @@ TEST_P(SetCommand, WritesWhatTheWindowsSaveWrites) {
   ASSERT_EQ(gxe::LoadFile(byWindow, image), gxe::LoadResult::Loaded);
   ASSERT_EQ(gxe::SaveHeader(byWindow, image, AnsiTexts(c)), gxe::SaveResult::Saved);
 
-  const Bytes written = ReadBytes(byTool);
-  EXPECT_EQ(written, ReadBytes(byWindow));
+  const Bytes written = ReadAll(byTool);
+  EXPECT_EQ(written, ReadAll(byWindow));
   const auto ansi = [](const std::optional<Text>& text) {
     return text ? std::optional<std::string>(text->ansi) : std::nullopt;
   };
@@ -94,8 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SetCommandThroughALink, ChangesTheFileTheLinkNames) {
   TempDir dir;
   const Bytes original = MakeGxe({.seed = 11});
-  WriteBytes(dir / "real.gxe", original);
-  WriteBytes(dir / "window.gxe", original);
+  WriteAll(dir / "real.gxe", original);
+  WriteAll(dir / "window.gxe", original);
   std::filesystem::create_symlink("real.gxe", dir / "link.gxe");
 
   const RunResult run = RunCli({"set", dir / "link.gxe", "--title", "Linked"});
@@ -105,7 +105,7 @@ TEST(SetCommandThroughALink, ChangesTheFileTheLinkNames) {
   ASSERT_EQ(gxe::LoadFile(dir / "window.gxe", image), gxe::LoadResult::Loaded);
   ASSERT_EQ(gxe::SaveHeader(dir / "window.gxe", image, {.id = {}, .name = "Linked", .companyName = {}}),
             gxe::SaveResult::Saved);
-  EXPECT_EQ(ReadBytes(dir / "real.gxe"), ReadBytes(dir / "window.gxe"));
+  EXPECT_EQ(ReadAll(dir / "real.gxe"), ReadAll(dir / "window.gxe"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.gxe"));
 }
 

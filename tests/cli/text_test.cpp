@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cli/fields.h"
-#include "cli_test_support.h"
+#include "run_cli.h"
 
 namespace cli {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli_test_support.h"
+#include "run_cli.h"
 
 namespace cli_test {
 namespace {

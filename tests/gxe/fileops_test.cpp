@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "posix_test_support.h"
 #include "test_support.h"
 
 namespace {
@@ -57,7 +58,7 @@ class FileOpsTest : public ::testing::Test {
 
 TEST_F(FileOpsTest, LoadReadsTheFirst1156BytesWhateverTheTag) {
   for (std::uint32_t tag : {108u, 109u}) {
-    Bytes file = MakeGxe(3, 10, 4);
+    Bytes file = PatternedGxe(3, 10, 4);
     PutLittleEndian32(file, 0, tag);
     WriteAll(dir_.file("a.gxe"), file);
     GxeHeader image{};
@@ -67,7 +68,7 @@ TEST_F(FileOpsTest, LoadReadsTheFirst1156BytesWhateverTheTag) {
 }
 
 TEST_F(FileOpsTest, LoadRefusesUnreadableAndShortFilesWithoutTouchingTheImage) {
-  const Bytes good = MakeGxe(1);
+  const Bytes good = PatternedGxe(1);
   WriteAll(dir_.file("held.gxe"), good);
   platform::ScopedFile holder(platform::OpenRead(dir_.file("held.gxe")));
   ASSERT_TRUE(holder.valid());
@@ -96,7 +97,7 @@ TEST_F(FileOpsTest, LoadRefusesUnreadableAndShortFilesWithoutTouchingTheImage) {
 // ---- ReadIconFrame --------------------------------------------------------
 
 TEST_F(FileOpsTest, FrameReadFillsOnlyTheIconWithThatFrame) {
-  const Bytes file = MakeGxe(4, 0, 9);
+  const Bytes file = PatternedGxe(4, 0, 9);
   WriteAll(dir_.file("f.gxe"), file);
   GxeHeader image = ImageOf(file);
   for (std::uint32_t n : {3u, 1u, 0u}) {
@@ -108,7 +109,7 @@ TEST_F(FileOpsTest, FrameReadFillsOnlyTheIconWithThatFrame) {
 }
 
 TEST_F(FileOpsTest, FrameReadBeyondTheFileOrWithoutAFileLeavesTheIconAlone) {
-  Bytes file = MakeGxe(2);
+  Bytes file = PatternedGxe(2);
   file.resize(file.size() - 1);  // frame 1 is one byte short
   WriteAll(dir_.file("f.gxe"), file);
   const struct {
@@ -133,9 +134,9 @@ TEST_F(FileOpsTest, FrameReadBeyondTheFileOrWithoutAFileLeavesTheIconAlone) {
 // ---- SaveHeader -----------------------------------------------------------
 
 TEST_F(FileOpsTest, SaveWritesExactlyTheFirst108Bytes) {
-  const Bytes target = MakeGxe(3, 500, 7, "OLDID", "Old title", "Old company");
+  const Bytes target = PatternedGxe(3, 500, 7, "OLDID", "Old title", "Old company");
   WriteAll(dir_.file("t.gxe"), target);
-  GxeHeader image = ImageOf(MakeGxe(1, 0, 2));  // another file's header and icon
+  GxeHeader image = ImageOf(PatternedGxe(1, 0, 2));  // another file's header and icon
   const Bytes imageBefore = ImageBytes(image);
   const std::string company32(32, 'Z');
   EXPECT_EQ(gxe::SaveHeader(dir_.file("t.gxe"), image, AllTexts("NEW", "\xC9t\xE9", company32)), gxe::SaveResult::Saved);
@@ -149,7 +150,7 @@ TEST_F(FileOpsTest, SaveWritesExactlyTheFirst108Bytes) {
 }
 
 TEST_F(FileOpsTest, SaveWithEmptyTextsZeroesTheFieldsAndKeepsTheTag) {
-  const Bytes target = MakeGxe(1, 0, 3, "ABCDEFGH", std::string(64, 'N'), std::string(32, 'C'));
+  const Bytes target = PatternedGxe(1, 0, 3, "ABCDEFGH", std::string(64, 'N'), std::string(32, 'C'));
   WriteAll(dir_.file("t.gxe"), target);
   GxeHeader image{};  // nothing loaded: all zero
   EXPECT_EQ(gxe::SaveHeader(dir_.file("t.gxe"), image, AllTexts("", "", "")), gxe::SaveResult::Saved);
@@ -159,14 +160,14 @@ TEST_F(FileOpsTest, SaveWithEmptyTextsZeroesTheFieldsAndKeepsTheTag) {
 
 TEST_F(FileOpsTest, SaveRefusesTargetsThatAreNoGxeFileAndLeavesEverythingAlone) {
   OpenToEveryone(dir_.path());
-  Bytes wrongTag = MakeGxe(1);
+  Bytes wrongTag = PatternedGxe(1);
   PutLittleEndian32(wrongTag, 0, 0x0100006C);
   WriteAll(dir_.file("wrongtag"), wrongTag);
   WriteAll(dir_.file("empty"), {});
   WriteAll(dir_.file("three"), {0x6C, 0, 0});
-  WriteAll(dir_.file("readonly.gxe"), MakeGxe(1));
+  WriteAll(dir_.file("readonly.gxe"), PatternedGxe(1));
   ASSERT_EQ(::chmod(dir_.file("readonly.gxe").c_str(), 0444), 0);
-  WriteAll(dir_.file("held.gxe"), MakeGxe(1));
+  WriteAll(dir_.file("held.gxe"), PatternedGxe(1));
   platform::ScopedFile holder(platform::OpenRead(dir_.file("held.gxe")));
 
   for (const std::string name : {"wrongtag", "empty", "three", "missing", "readonly.gxe", "held.gxe"}) {
@@ -191,7 +192,7 @@ TEST_F(FileOpsTest, SaveRefusesTargetsThatAreNoGxeFileAndLeavesEverythingAlone) 
 }
 
 TEST_F(FileOpsTest, SaveReportsAWriteThatIsCutShort) {
-  const Bytes target = MakeGxe(1);
+  const Bytes target = PatternedGxe(1);
   WriteAll(dir_.file("t.gxe"), target);
   const int outcome = RunWithFileSizeLimit(50, [&] {
     GxeHeader image{};
@@ -212,7 +213,7 @@ class SaveAsCopies : public FileOpsTest, public ::testing::WithParamInterface<Co
 
 TEST_P(SaveAsCopies, TheCopyIsTheNewHeaderThenTheLoadedFileFrom1156On) {
   const CopyCase& c = GetParam();
-  Bytes source = MakeGxe(c.frames, c.extra, 5);
+  Bytes source = PatternedGxe(c.frames, c.extra, 5);
   source.resize(c.frames == 1 && c.extra == 0 ? 1156 : source.size());
   WriteAll(dir_.file("src.gxe"), source);
   GxeHeader image{};
@@ -233,7 +234,7 @@ TEST_F(FileOpsTest, SaveAsCopiesALargeFileByteForByte) {
   // A 64 MiB sparse file with a few marked bytes far in.
   const std::string src = dir_.file("big.gxe");
   const std::int64_t length = (std::int64_t{64} << 20) + 5;
-  Bytes head = MakeGxe(2);
+  Bytes head = PatternedGxe(2);
   {
     platform::ScopedFile f(platform::Create(src));
     ASSERT_EQ(platform::Write(f.get(), head.data(), static_cast<std::int64_t>(head.size())), static_cast<std::int64_t>(head.size()));
@@ -251,7 +252,7 @@ TEST_F(FileOpsTest, SaveAsCopiesALargeFileByteForByte) {
 }
 
 TEST_F(FileOpsTest, SaveAsAlwaysGivesTheCopyTheLoadedFilesOwnFrame0) {
-  const Bytes source = MakeGxe(4, 0, 6);
+  const Bytes source = PatternedGxe(4, 0, 6);
   WriteAll(dir_.file("src.gxe"), source);
   GxeHeader image = ImageOf(source);
   ASSERT_EQ(gxe::ReadIconFrame(dir_.file("src.gxe"), 3, image), gxe::FrameReadResult::Read);
@@ -261,7 +262,7 @@ TEST_F(FileOpsTest, SaveAsAlwaysGivesTheCopyTheLoadedFilesOwnFrame0) {
 }
 
 TEST_F(FileOpsTest, SaveAsOntoTheLoadedFileByAnyNameLeavesItAsItWas) {
-  const Bytes source = MakeGxe(3, 100, 8);
+  const Bytes source = PatternedGxe(3, 100, 8);
   WriteAll(dir_.file("src.gxe"), source);
   ASSERT_EQ(::symlink(dir_.file("src.gxe").c_str(), dir_.file("sym.gxe").c_str()), 0);
   ASSERT_EQ(::link(dir_.file("src.gxe").c_str(), dir_.file("hard.gxe").c_str()), 0);
@@ -276,9 +277,9 @@ TEST_F(FileOpsTest, SaveAsOntoTheLoadedFileByAnyNameLeavesItAsItWas) {
 
 TEST_F(FileOpsTest, SaveAsRefusesAReadOnlyOrHeldTargetAndLeavesIt) {
   OpenToEveryone(dir_.path());
-  const Bytes source = MakeGxe(1, 10);
+  const Bytes source = PatternedGxe(1, 10);
   WriteAll(dir_.file("src.gxe"), source);
-  const Bytes old = MakeGxe(2, 0, 3);
+  const Bytes old = PatternedGxe(2, 0, 3);
   WriteAll(dir_.file("readonly.gxe"), old);
   ASSERT_EQ(::chmod(dir_.file("readonly.gxe").c_str(), 0444), 0);
   const int outcome = RunUnprivileged([&] {
@@ -300,13 +301,13 @@ TEST_F(FileOpsTest, SaveAsRefusesAReadOnlyOrHeldTargetAndLeavesIt) {
 }
 
 TEST_F(FileOpsTest, SaveAsWithAGoneOrShortSourceCreatesNothing) {
-  const Bytes old = MakeGxe(1, 0, 4);
+  const Bytes old = PatternedGxe(1, 0, 4);
   WriteAll(dir_.file("existing.gxe"), old);
-  const Bytes full = MakeGxe(1);
+  const Bytes full = PatternedGxe(1);
   WriteAll(dir_.file("short.gxe"), Bytes(full.begin(), full.begin() + 1155));
   for (const std::string source : {"gone.gxe", "short.gxe"}) {
     for (const std::string target : {"new.gxe", "existing.gxe"}) {
-      GxeHeader image = ImageOf(MakeGxe(1));
+      GxeHeader image = ImageOf(PatternedGxe(1));
       EXPECT_EQ(gxe::SaveHeaderAs(dir_.file(source), dir_.file(target), image, AllTexts("A", "B", "C")),
                 gxe::SaveAsResult::CannotOpenSource)
           << source << " -> " << target;
@@ -317,7 +318,7 @@ TEST_F(FileOpsTest, SaveAsWithAGoneOrShortSourceCreatesNothing) {
 }
 
 TEST_F(FileOpsTest, SaveAsReportsACopyCutShortAndRemovesTheNewTarget) {
-  const Bytes source = MakeGxe(8, 0, 2);  // 8324 bytes, past the limit below
+  const Bytes source = PatternedGxe(8, 0, 2);  // 8324 bytes, past the limit below
   WriteAll(dir_.file("src.gxe"), source);
   const int outcome = RunWithFileSizeLimit(4096, [&] {
     GxeHeader image = ImageOf(source);

@@ -16,20 +16,20 @@
 
 namespace {
 
-using icon_test::ReadAll;
-using icon_test::ScratchDir;
-using icon_test::WriteAll;
+using testing_support::ReadAll;
+using testing_support::ScratchDir;
+using testing_support::WriteAll;
 
 // The frames the export tests run over: the flat extremes and scrambled ones.
 std::vector<icon::IconFrame> SampleFrames() {
-  return {icon_test::FilledFrame(0), icon_test::FilledFrame(255), icon_test::ScrambledFrame(1),
-          icon_test::ScrambledFrame(2)};
+  return {testing_support::FilledFrame(0), testing_support::FilledFrame(255), testing_support::ScrambledFrame(1),
+          testing_support::ScrambledFrame(2)};
 }
 
 void ExpectStandardPrefix(std::span<const std::uint8_t> bytes) {
   ASSERT_GE(bytes.size(), icon::kPixelArrayOffset);
-  for (std::size_t i = 0; i < icon_test::kExpectedHeaders.size(); ++i)
-    EXPECT_EQ(bytes[i], icon_test::kExpectedHeaders[i]) << "header byte " << i;
+  for (std::size_t i = 0; i < testing_support::kExpectedBitmapHeaders.size(); ++i)
+    EXPECT_EQ(bytes[i], testing_support::kExpectedBitmapHeaders[i]) << "header byte " << i;
   for (std::size_t i = 0; i < icon::kPaletteSize; ++i) {
     const std::size_t at = 54 + 4 * i;
     const icon::RgbColor c = icon::IconPalette[i];
@@ -57,7 +57,7 @@ TEST(BitmapFileForm, EveryExportIsTheSamePrefixAndTheTransposedFrame) {
 }
 
 TEST(BitmapFileForm, RecognisesOnlyTheExactForm) {
-  const icon::BitmapFile good = icon::BitmapFileForFrame(icon_test::ScrambledFrame(3));
+  const icon::BitmapFile good = icon::BitmapFileForFrame(testing_support::ScrambledFrame(3));
   std::vector<std::uint8_t> bytes(good.begin(), good.end());
   EXPECT_TRUE(icon::HasIconBitmapForm(bytes));
 
@@ -96,7 +96,7 @@ TEST_F(BitmapFileWriting, WritesExactlyTheFileBytes) {
 }
 
 TEST_F(BitmapFileWriting, TheFourPartsGoOutInOrder) {
-  const icon::BitmapFile file = icon::BitmapFileForFrame(icon_test::ScrambledFrame(4));
+  const icon::BitmapFile file = icon::BitmapFileForFrame(testing_support::ScrambledFrame(4));
   const std::span<const std::uint8_t, 2102> all(file);
   icon::WriteBitmapFile(Path("parts.bmp"), all.subspan<0, 14>(), all.subspan<14, 40>(), all.subspan<54, 1024>(),
                         all.subspan<1078, 1024>());
@@ -107,7 +107,7 @@ TEST_F(BitmapFileWriting, TheFourPartsGoOutInOrder) {
 TEST_F(BitmapFileWriting, ReplacesALongerFileEntirely) {
   const std::string path = Path("long.bmp");
   WriteAll(path, std::vector<std::uint8_t>(5000, 0xAB));
-  const icon::BitmapFile file = icon::BitmapFileForFrame(icon_test::ScrambledFrame(5));
+  const icon::BitmapFile file = icon::BitmapFileForFrame(testing_support::ScrambledFrame(5));
   icon::WriteBitmapFile(path, file);
   const auto written = ReadAll(path);
   ASSERT_EQ(written.size(), 2102u);
@@ -115,7 +115,7 @@ TEST_F(BitmapFileWriting, ReplacesALongerFileEntirely) {
 }
 
 TEST_F(BitmapFileWriting, TwoExportsOfOneFrameAreIdentical) {
-  const auto frame = icon_test::ScrambledFrame(6);
+  const auto frame = testing_support::ScrambledFrame(6);
   icon::WriteBitmapFile(Path("a.bmp"), icon::BitmapFileForFrame(frame));
   icon::WriteBitmapFile(Path("b.bmp"), icon::BitmapFileForFrame(frame));
   const auto a = ReadAll(Path("a.bmp"));
@@ -139,7 +139,7 @@ TEST_F(BitmapFileWriting, UncreatableTargetsReportTheirPath) {
       {Path("held.bmp"), "file held open by someone else"},
       {Path("folder.bmp"), "a folder of that name"},
   };
-  const icon::BitmapFile file = icon::BitmapFileForFrame(icon_test::ScrambledFrame(8));
+  const icon::BitmapFile file = icon::BitmapFileForFrame(testing_support::ScrambledFrame(8));
   platform::ScopedFile holder(platform::OpenRead(Path("held.bmp")));
   ASSERT_TRUE(holder.valid());
 
@@ -209,7 +209,7 @@ std::string WriteWithFileSizeLimit(const std::string& path, const icon::BitmapFi
 }
 
 TEST_F(BitmapFileWriting, AWriteCutOffReportsStreamWriteErrorAndKeepsTheBytesWritten) {
-  const icon::BitmapFile file = icon::BitmapFileForFrame(icon_test::ScrambledFrame(12));
+  const icon::BitmapFile file = icon::BitmapFileForFrame(testing_support::ScrambledFrame(12));
   struct Case {
     rlim_t limit;
     const char* expected;  // what the writer throws; "" for no failure

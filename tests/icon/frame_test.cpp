@@ -39,7 +39,7 @@ TEST(FrameDecoding, SingleBytesLandOnTheirPixelsAndFileOffsets) {
   constexpr std::uint8_t kMark = 0xC5;
   for (const auto& l : kLandings) {
     SCOPED_TRACE(l.what);
-    icon::IconFrame frame = icon_test::FilledFrame(0);
+    icon::IconFrame frame = testing_support::FilledFrame(0);
     frame[l.frameByte] = kMark;
 
     EXPECT_EQ(icon::FrameByteIndex(l.column, l.row), l.frameByte);
@@ -60,7 +60,7 @@ TEST(FrameDecoding, SingleBytesLandOnTheirPixelsAndFileOffsets) {
 TEST(FrameDecoding, UniformFramesGiveUniformPictures) {
   for (int value : {0, 255}) {
     SCOPED_TRACE(value);
-    const auto frame = icon_test::FilledFrame(static_cast<std::uint8_t>(value));
+    const auto frame = testing_support::FilledFrame(static_cast<std::uint8_t>(value));
     const icon::IconImage image = icon::DecodeFrame(frame);
     for (std::size_t row = 0; row < kIconSide; ++row)
       for (std::size_t column = 0; column < kIconSide; ++column) ASSERT_EQ(image.at(column, row), value);
@@ -73,7 +73,7 @@ TEST(FrameDecoding, UniformFramesGiveUniformPictures) {
 // Read as 32 lines of 32 bytes, a frame is its picture turned a quarter
 // turn clockwise: line 0 is the left column read from the bottom up.
 TEST(FrameDecoding, FrameLinesAreTheColumnsReadUpwards) {
-  const auto frame = icon_test::ScrambledFrame(7);
+  const auto frame = testing_support::ScrambledFrame(7);
   const icon::IconImage image = icon::DecodeFrame(frame);
   for (std::size_t line = 0; line < kIconSide; ++line)
     for (std::size_t i = 0; i < kIconSide; ++i)
@@ -82,14 +82,14 @@ TEST(FrameDecoding, FrameLinesAreTheColumnsReadUpwards) {
 
 TEST(FrameDecoding, DecodesTheHeaderImagesIconInPlace) {
   gxe::GxeHeader header{};
-  const auto frame = icon_test::ScrambledFrame(11);
+  const auto frame = testing_support::ScrambledFrame(11);
   std::copy(frame.begin(), frame.end(), header.Game_Icon);
   EXPECT_EQ(icon::DecodeFrame(header.Game_Icon), icon::DecodeFrame(frame));
 }
 
 TEST(FrameDecoding, EncodeAndDecodeAreInverse) {
   for (std::uint32_t seed : {1u, 2u, 3u}) {
-    const auto frame = icon_test::ScrambledFrame(seed);
+    const auto frame = testing_support::ScrambledFrame(seed);
     EXPECT_EQ(icon::EncodeFrame(icon::DecodeFrame(frame)), frame);
     const icon::IconImage image = icon::DecodeFrame(frame);
     EXPECT_EQ(icon::DecodeFrame(icon::EncodeFrame(image)), image);
@@ -99,7 +99,7 @@ TEST(FrameDecoding, EncodeAndDecodeAreInverse) {
 // The pixel array is the frame transposed: pixel array row k (from the
 // bottom), column c holds frame byte c * 32 + k.
 TEST(PixelArray, IsTheFrameTransposed) {
-  const auto frame = icon_test::ScrambledFrame(5);
+  const auto frame = testing_support::ScrambledFrame(5);
   const icon::PixelArray pixels = icon::PixelArrayFromFrame(frame);
   for (std::size_t k = 0; k < kIconSide; ++k)
     for (std::size_t c = 0; c < kIconSide; ++c) ASSERT_EQ(pixels[k * kIconSide + c], frame[c * kIconSide + k]);
@@ -110,7 +110,7 @@ TEST(PixelArray, IsTheFrameTransposed) {
 // picture at PixelArrayRowOffset(r); filling rows that way must give the
 // same pixel array as the export of the frame.
 TEST(PixelArray, FillingRowsFromTheTopMatchesTheExport) {
-  const auto frame = icon_test::ScrambledFrame(9);
+  const auto frame = testing_support::ScrambledFrame(9);
   icon::PixelArray memory{};
   for (std::size_t row = 0; row < kIconSide; ++row) {
     std::uint8_t* rowPointer = memory.data() + icon::PixelArrayRowOffset(row);

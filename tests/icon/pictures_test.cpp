@@ -1,15 +1,12 @@
 // The pictures built into the program are committed as resources/*.bmp and
 // drawn by varnick_make_pictures.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <set>
 
 #include "icon/bitmap_file.h"
+#include "posix_test_support.h"
 #include "test_support.h"
-
-extern char** environ;
 
 namespace {
 
@@ -21,9 +18,10 @@ std::string CommittedPath(const std::string& name) { return std::string(VARNICK_
 TEST(Pictures, AreIconBitmapFilesInExactlyTheFixedForm) {
   for (const std::string name : kPictures) {
     SCOPED_TRACE(name);
-    const auto bytes = icon_test::ReadAll(CommittedPath(name));
+    const auto bytes = testing_support::ReadAll(CommittedPath(name));
     ASSERT_EQ(bytes.size(), 2102u);
-    EXPECT_TRUE(std::equal(icon_test::kExpectedHeaders.begin(), icon_test::kExpectedHeaders.end(), bytes.begin()));
+    const auto& headers = testing_support::kExpectedBitmapHeaders;
+    EXPECT_TRUE(std::equal(headers.begin(), headers.end(), bytes.begin()));
     EXPECT_TRUE(std::equal(icon::kBitmapFilePrefix.begin(), icon::kBitmapFilePrefix.end(), bytes.begin()));
     EXPECT_TRUE(icon::HasIconBitmapForm(bytes));
 
@@ -33,7 +31,7 @@ TEST(Pictures, AreIconBitmapFilesInExactlyTheFixedForm) {
   }
 }
 
-using PictureGenerator = icon_test::ScratchDir;
+using PictureGenerator = testing_support::ScratchDir;
 
 // The committed files must be what the generator draws, so that the art in
 // its source is the picture users see.
@@ -41,16 +39,9 @@ TEST_F(PictureGenerator, RedrawsTheCommittedFilesByteForByte) {
   for (const std::string name : kPictures) {
     SCOPED_TRACE(name);
     const std::string out = Path(name + ".bmp");
-    std::string tool = VARNICK_PICTURES_TOOL;
-    std::string which = name;
-    char* argv[] = {tool.data(), which.data(), const_cast<char*>(out.c_str()), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(::posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv, environ), 0) << tool;
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(icon_test::ReadAll(out), icon_test::ReadAll(CommittedPath(name)));
+    const auto run = testing_support::RunProgram(VARNICK_PICTURES_TOOL, {name, out});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;  // -1 when the tool did not exit normally
+    EXPECT_EQ(testing_support::ReadAll(out), testing_support::ReadAll(CommittedPath(name)));
   }
 }
 

@@ -23,11 +23,11 @@ void ExpectIconPaletteTable(const QImage& image) {
   }
 }
 
-using QImageReading = icon_test::ScratchDir;
+using QImageReading = testing_support::ScratchDir;
 
 TEST_F(QImageReading, LoadsExportsWithOurPaletteAndPixels) {
-  const icon::IconFrame frames[] = {icon_test::FilledFrame(0), icon_test::FilledFrame(255),
-                                    icon_test::ScrambledFrame(21), icon_test::ScrambledFrame(22)};
+  const icon::IconFrame frames[] = {testing_support::FilledFrame(0), testing_support::FilledFrame(255),
+                                    testing_support::ScrambledFrame(21), testing_support::ScrambledFrame(22)};
   for (const auto& frame : frames) {
     const std::string path = Path("export.bmp");
     icon::WriteBitmapFile(path, icon::BitmapFileForFrame(frame));
@@ -52,7 +52,7 @@ TEST_F(QImageReading, SeesFrameBytesAtTheirCorners) {
   const Case cases[] = {{0, 0, 31}, {31, 0, 0}, {32, 1, 31}, {1023, 31, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frameByte);
-    icon::IconFrame frame = icon_test::FilledFrame(0);
+    icon::IconFrame frame = testing_support::FilledFrame(0);
     frame[c.frameByte] = 224;  // red
     const std::string path = Path("corner.bmp");
     icon::WriteBitmapFile(path, icon::BitmapFileForFrame(frame));

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "posix_test_support.h"
 #include "test_support.h"
 
 namespace {

@@ -1,20 +1,18 @@
-// Helpers shared by the tests: a temporary folder that removes itself, whole
-// file reads and writes, GXE fixtures, and a count of open descriptors.
+// What every test folder shares, with nothing but the standard library and
+// GoogleTest, so that it builds wherever the format core does: temporary
+// folders, whole-file reads and writes, GXE files made to order, icon frames
+// and the bitmap header bytes typed out by hand, and folder snapshots.
+// Helpers that need POSIX (child processes, users, limits) are in
+// posix_test_support.h.
 #pragma once
 
-#include <dirent.h>
-#include <sys/wait.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
-#include <algorithm>
+#include <array>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,106 +20,94 @@ namespace testing_support {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A fresh folder under the system's temporary folder (TMPDIR is honoured),
+// removed with everything in it at the end, read-only entries included.
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "varnick-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    // Restore write access so that read-only fixtures can be removed.
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec); it != std::filesystem::end(it); it.increment(ec)) {
-      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    }
-    std::filesystem::remove_all(path_, ec);
-  }
+  TempDir();
+  ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
   std::string file(const std::string& name) const { return (path_ / name).string(); }
+  std::string operator/(const std::string& name) const { return file(name); }
 
  private:
   std::filesystem::path path_;
 };
 
-inline Bytes ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
+// A test with a temporary folder of its own.
+class ScratchDir : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name) const { return dir_.file(name); }
+  const std::filesystem::path& Dir() const { return dir_.path(); }
 
-inline void WriteAll(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
+ private:
+  TempDir dir_;
+};
 
-inline void PutLittleEndian32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
-  for (int k = 0; k < 4; ++k) bytes[offset + k] = static_cast<std::uint8_t>(value >> (8 * k));
-}
+// A whole file's bytes; throws when the file cannot be read.
+Bytes ReadAll(const std::string& path);
+// Replaces the file's bytes; throws when they cannot be written.
+void WriteAll(const std::string& path, const Bytes& bytes);
+
+Bytes AsBytes(const std::string& text);
+std::string Repeat(const std::string& text, std::size_t times);
+void PutLittleEndian32(Bytes& bytes, std::size_t offset, std::uint32_t value);
 
 // A GXE file of `frames` frames plus `extra` trailing bytes: tag 108, the
 // given texts, every other byte a pattern that differs from offset to offset
 // and from seed to seed, so that any misplaced byte shows.
-inline Bytes MakeGxe(std::uint32_t frames, std::size_t extra = 0, std::uint8_t seed = 1,
-                     const std::string& id = "ID", const std::string& title = "Title",
-                     const std::string& company = "Company") {
-  Bytes b(132 + 1024 * static_cast<std::size_t>(frames == 0 ? 1 : frames) + extra);
-  for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>((i * 7 + seed * 13 + (i >> 8)) & 0xFF);
-  PutLittleEndian32(b, 0, 108);
-  auto field = [&](std::size_t offset, std::size_t width, const std::string& text) {
-    for (std::size_t i = 0; i < width; ++i) b[offset + i] = i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0;
-  };
-  field(4, 8, id);
-  field(12, 64, title);
-  field(76, 32, company);
-  PutLittleEndian32(b, 128, frames * 1024);
-  return b;
-}
+Bytes PatternedGxe(std::uint32_t frames, std::size_t extra = 0, std::uint8_t seed = 1, const std::string& id = "ID",
+                   const std::string& title = "Title", const std::string& company = "Company");
 
-// A GXE file's bytes with the three texts stored into its header as a save
-// stores them: each field zeroed, then the text at its start.
-inline Bytes WithTexts(Bytes file, const std::string& id, const std::string& name, const std::string& company) {
-  std::fill(file.begin() + 4, file.begin() + 108, 0);
-  std::copy(id.begin(), id.end(), file.begin() + 4);
-  std::copy(name.begin(), name.end(), file.begin() + 12);
-  std::copy(company.begin(), company.end(), file.begin() + 76);
-  return file;
-}
+// A GXE file described by what matters to a test. Every byte it does not
+// describe is pseudo-random (from seed), so a byte that moves or changes is
+// noticed. Text fields hold the given bytes, then a zero, then more random
+// bytes: what a field keeps beyond its text is seen too. A field given as
+// exactly its width has no zero byte.
+struct GxeFixture {
+  std::string id = "ID01";
+  std::string title = "A Title";
+  std::string company = "A Company";
+  std::uint32_t iconSize = 1024;
+  std::uint32_t framesPresent = 1;  // frames actually in the file, frame 0 included
+  std::size_t tailLength = 37;      // bytes after the last frame present
+  std::uint32_t seed = 1;
+  std::uint32_t tag = 108;
+};
 
-// The number of descriptors this process has open right now.
-inline int OpenDescriptorCount() {
-  int count = 0;
-  DIR* dir = ::opendir("/proc/self/fd");
-  if (!dir) return -1;
-  while (dirent* entry = ::readdir(dir)) {
-    if (entry->d_name[0] != '.') ++count;
-  }
-  ::closedir(dir);
-  return count - 1;  // the directory's own descriptor
-}
+Bytes MakeGxe(const GxeFixture& fixture);
 
-// Runs body in a child process that, when this process is root, first drops
-// to an unprivileged user, so that file modes such as read-only bind. Gives
-// the body's result (its exit status), or -1 if the child did not exit.
-inline int RunUnprivileged(const std::function<int()>& body) {
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
-    ::_exit(body());
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
+// What writing texts into a GXE file must give, worked out from the layout
+// alone: each named field (ID at 4, 8 bytes; title at 12, 64 bytes; company
+// at 76, 32 bytes) holds its code-page text and zero bytes after it, and
+// every other byte is as it was. A text longer than its field throws.
+Bytes WithTexts(Bytes file, const std::optional<std::string>& id, const std::optional<std::string>& title,
+                const std::optional<std::string>& company);
 
-// Lets an unprivileged child reach into the folder and write new files there.
-inline void OpenToEveryone(const std::filesystem::path& dir) {
-  std::filesystem::permissions(dir, std::filesystem::perms::all);
-}
+// Every entry below a folder: regular files with their bytes, symbolic links
+// as "-> target", folders as "<dir>". Lets a test say "nothing changed".
+std::map<std::string, Bytes> Snapshot(const std::filesystem::path& folder);
+
+// An icon frame's 1024 bytes, as the format core keeps them.
+using FrameBytes = std::array<std::uint8_t, 1024>;
+
+FrameBytes FilledFrame(std::uint8_t value);
+
+// A frame in which almost every byte differs from its neighbours, so that a
+// byte landing in the wrong place shows. Deterministic.
+FrameBytes ScrambledFrame(std::uint32_t seed);
+
+// The 54 bytes of file header and info header that every icon bitmap file
+// starts with, as a reader of the format would expect them, typed from the
+// field values rather than computed.
+inline constexpr std::array<std::uint8_t, 54> kExpectedBitmapHeaders{
+    0x42, 0x4D, 0x36, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x36, 0x04, 0x00, 0x00,  // file header
+    0x28, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x01, 0x00,  // size, 32 x 32, 1 plane
+    0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0xC4, 0x0E, 0x00, 0x00,  // 8 bpp, BI_RGB, 1024, 3780
+    0xC4, 0x0E, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,              // 3780, 256 used, 0
+};
 
 }  // namespace testing_support

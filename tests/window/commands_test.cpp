@@ -21,7 +21,7 @@ Bytes BitmapOf(const Bytes& gxeFile, std::size_t frame) {
 // ---- Load -------------------------------------------------------------------
 
 TEST_F(WindowTest, LoadShowsTheTextsTheIconAndThePath) {
-  Bytes b = MakeGxe(1, 40, 3, "ABCDEFGH", "A title \xE9\x80", "Co");
+  Bytes b = PatternedGxe(1, 40, 3, "ABCDEFGH", "A title \xE9\x80", "Co");
   b[132 + icon::FrameByteIndex(0, 0)] = 224;  // top-left red
   WriteAll(dir.file("g.gxe"), b);
   Load(dir.file("g.gxe"));
@@ -50,11 +50,11 @@ TEST_F(WindowTest, LoadCancelledChangesNothing) {
 // then has no file: Save As and Save BMP do nothing.
 TEST_F(WindowTest, ARefusedLoadKeepsTheWindowAsItWas) {
   const std::string good = MakeFile("good.gxe", 3, 3 * 1024);
-  Bytes wrongTag = MakeGxe(1, 0, 9, "BAD", "Bad", "Bad");
+  Bytes wrongTag = PatternedGxe(1, 0, 9, "BAD", "Bad", "Bad");
   PutLittleEndian32(wrongTag, 0, 109);
   WriteAll(dir.file("wrongtag.gxe"), wrongTag);
   WriteAll(dir.file("short.gxe"), Bytes(wrongTag.begin(), wrongTag.begin() + 1000));
-  WriteAll(dir.file("held.gxe"), MakeGxe(1));
+  WriteAll(dir.file("held.gxe"), PatternedGxe(1));
   platform::ScopedFile holder(platform::OpenRead(dir.file("held.gxe")));
 
   const struct {
@@ -115,7 +115,7 @@ class SaveCommand : public WindowTest, public ::testing::WithParamInterface<Save
 
 TEST_P(SaveCommand, AsksWritesAndReports) {
   const SaveCase& c = GetParam();
-  const Bytes gxeTarget = MakeGxe(2, 300, 5, "OLD", "Old title", "Old co");
+  const Bytes gxeTarget = PatternedGxe(2, 300, 5, "OLD", "Old title", "Old co");
   WriteAll(dir.file("target.gxe"), gxeTarget);
   Bytes wrongTag = gxeTarget;
   wrongTag[3] = 1;  // 6C 00 00 01
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, SaveWithNothingLoadedWritesTheEmptyBoxes) {
-  const Bytes target = MakeGxe(1, 50, 2, "ABCDEFGH", std::string(64, 'T'), std::string(32, 'C'));
+  const Bytes target = PatternedGxe(1, 50, 2, "ABCDEFGH", std::string(64, 'T'), std::string(32, 'C'));
   WriteAll(dir.file("t.gxe"), target);
   dialogAnswers.push_back(dir.file("t.gxe"));
   boxAnswers.push_back(vcl::IDYES);
@@ -219,7 +219,7 @@ TEST_F(WindowTest, SaveAsToANewNameAsksNothingAndCopiesWithTheNewHeader) {
 TEST_F(WindowTest, SaveAsOntoAnExistingNameAsksFirst) {
   const std::string file = MakeFile("src.gxe", 1, 1024);
   const Bytes source = ReadAll(file);
-  const Bytes old = MakeGxe(3, 0, 7);
+  const Bytes old = PatternedGxe(3, 0, 7);
   for (int answer : {vcl::IDNO, vcl::IDYES}) {
     WriteAll(dir.file("old.gxe"), old);
     Load(file);
@@ -267,7 +267,7 @@ TEST_F(WindowTest, SaveAsWhenTheLoadedFileIsGoneCreatesNothing) {
 
 TEST_F(WindowTest, ASaveRefusedForItsTagThenASaveAsKeepsTheLoadedTag) {
   const std::string file = MakeFile("src.gxe", 1, 1024);
-  Bytes wrongTag = MakeGxe(1);
+  Bytes wrongTag = PatternedGxe(1);
   wrongTag[3] = 1;
   WriteAll(dir.file("wrongtag.gxe"), wrongTag);
   Load(file);
@@ -284,7 +284,7 @@ TEST_F(WindowTest, ASaveRefusedForItsTagThenASaveAsKeepsTheLoadedTag) {
 // ---- Save BMP -----------------------------------------------------------------
 
 TEST_F(WindowTest, SaveBmpWritesTheFrameOnViewAndAsksBeforeOverwriting) {
-  Bytes b = MakeGxe(3, 0, 4);
+  Bytes b = PatternedGxe(3, 0, 4);
   PutLittleEndian32(b, 128, 3 * 1024);
   WriteAll(dir.file("g.gxe"), b);
   Load(dir.file("g.gxe"));

@@ -235,7 +235,7 @@ TEST_F(SliderTest, ARefusedTimerIsShownAndLeavesTheSliderUsable) {
 TEST_F(SliderTest, AfterAFailedLoadTheSliderStillMovesButReadsNoFile) {
   LoadFrames("anim.gxe", 4, 4 * 1024);
   form->TrackBar1->SetPosition(2);
-  Bytes bad = MakeGxe(1);
+  Bytes bad = PatternedGxe(1);
   bad[0] = 0;
   WriteAll(dir.file("bad.gxe"), bad);
   Load(dir.file("bad.gxe"));

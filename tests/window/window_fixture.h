@@ -136,7 +136,7 @@ class WindowTest : public ::testing::Test {
   // A GXE file in the temporary folder whose frames are each one flat colour
   // (frame n is colour 10 + n), so that the frame on view can be told apart.
   std::string MakeFile(const std::string& name, std::uint32_t frames, std::uint32_t iconSize, std::size_t extra = 0) {
-    Bytes b = MakeGxe(frames, extra, static_cast<std::uint8_t>(name.size()), "ID-" + name.substr(0, 5), "Title " + name,
+    Bytes b = PatternedGxe(frames, extra, static_cast<std::uint8_t>(name.size()), "ID-" + name.substr(0, 5), "Title " + name,
                       "Company");
     for (std::uint32_t n = 0; n < (frames == 0 ? 1 : frames); ++n)
       std::fill(b.begin() + 132 + 1024 * n, b.begin() + 132 + 1024 * (n + 1), static_cast<std::uint8_t>(10 + n));

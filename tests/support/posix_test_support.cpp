@@ -1,0 +1,151 @@
+#include "posix_test_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <stdexcept>
+
+#include "test_support.h"
+
+extern char** environ;
+
+namespace testing_support {
+
+int OpenDescriptorCount() {
+  int count = 0;
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (!dir) return -1;
+  while (dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] != '.') ++count;
+  }
+  ::closedir(dir);
+  return count - 1;  // the directory's own descriptor
+}
+
+int RunUnprivileged(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+void OpenToEveryone(const std::filesystem::path& dir) {
+  std::filesystem::permissions(dir, std::filesystem::perms::all);
+}
+
+std::string RunWithFileSizeLimit(std::uint64_t limit, const std::function<std::string()>& body) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  const pid_t child = ::fork();
+  if (child < 0) return "fork failed";
+  if (child == 0) {
+    ::close(fds[0]);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit cap{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    std::string message;
+    if (::setrlimit(RLIMIT_FSIZE, &cap) != 0) {
+      message = "setrlimit failed";
+    } else {
+      try {
+        message = body();
+      } catch (const std::exception& e) {
+        message = std::string("unexpected: ") + e.what();
+      }
+    }
+    const ssize_t ignored = ::write(fds[1], message.data(), message.size());
+    (void)ignored;
+    ::close(fds[1]);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string received;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status)) return "child did not exit normally";
+  return received;
+}
+
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const RunOptions& options) {
+  TempDir capture;
+  const bool captureOut = options.standardOutput.empty();
+  const std::string outPath = captureOut ? capture / "stdout" : options.standardOutput;
+  const std::string errPath = capture / "stderr";
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                   captureOut ? O_WRONLY | O_CREAT | O_TRUNC : O_WRONLY, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+  std::vector<std::string> argvStrings;
+  argvStrings.push_back(program);
+  argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& s : argvStrings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+
+  // The child inherits the limit and the ignored SIGXFSZ (which would
+  // otherwise end it at the first write beyond); both are ours again at once.
+  struct rlimit ownLimit {};
+  struct sigaction ownXfsz {};
+  if (options.fileSizeLimit) {
+    struct rlimit limit {};
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    if (::getrlimit(RLIMIT_FSIZE, &ownLimit) != 0) throw std::runtime_error("getrlimit failed");
+    limit = ownLimit;
+    limit.rlim_cur = static_cast<rlim_t>(*options.fileSizeLimit);
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit failed");
+    ::sigaction(SIGXFSZ, &ignore, &ownXfsz);
+  }
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (options.fileSizeLimit) {
+    ::setrlimit(RLIMIT_FSIZE, &ownLimit);
+    ::sigaction(SIGXFSZ, &ownXfsz, nullptr);
+  }
+  if (spawned != 0) throw std::runtime_error("cannot start " + program + ": " + std::strerror(spawned));
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  }
+  RunResult result;
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (captureOut) {
+    const Bytes out = ReadAll(outPath);
+    result.out.assign(out.begin(), out.end());
+  }
+  const Bytes err = ReadAll(errPath);
+  result.err.assign(err.begin(), err.end());
+  // A sanitizer's report ends the process with status 1, which a refusal
+  // also gives, so look for the reports themselves.
+  for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", ": runtime error: "}) {
+    if (result.err.find(report) != std::string::npos) ADD_FAILURE() << program << ": " << result.err;
+  }
+  return result;
+}
+
+}  // namespace testing_support

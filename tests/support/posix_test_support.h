@@ -1,0 +1,52 @@
+// Test helpers that need POSIX: open descriptors, other users, child
+// processes and their limits. Kept apart from test_support.h so that a
+// build for a system without them can leave this file and its tests out.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// The number of descriptors this process has open right now.
+int OpenDescriptorCount();
+
+// Runs body in a child process that, when this process is root, first drops
+// to an unprivileged user, so that file modes such as read-only bind. Gives
+// the body's result (its exit status), or -1 if the child did not exit.
+int RunUnprivileged(const std::function<int()>& body);
+
+// Lets an unprivileged child reach into the folder and write new files there.
+void OpenToEveryone(const std::filesystem::path& dir);
+
+// Runs body in a child process whose files may not grow beyond `limit`
+// bytes, which cuts a write off where a full disk would: the child ignores
+// SIGXFSZ, so the write fails with EFBIG instead of ending it. Gives back
+// the text body returned, or what went wrong with the child.
+std::string RunWithFileSizeLimit(std::uint64_t limit, const std::function<std::string()>& body);
+
+struct RunResult {
+  int exitStatus = -1;  // the program's exit status; -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+struct RunOptions {
+  // Where the program's standard output goes; empty for RunResult::out.
+  std::string standardOutput{};
+  // The most bytes the program may write into any one file: a write beyond
+  // fails as on a full disk, without the program being stopped by a signal.
+  std::optional<std::uint64_t> fileSizeLimit{};
+};
+
+// Runs a built program with the given arguments and standard input from
+// /dev/null, and waits for it. A sanitizer's report on its error stream
+// fails the test: in the sanitized build the program is sanitized too.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const RunOptions& options = {});
+
+}  // namespace testing_support
