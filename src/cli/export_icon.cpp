@@ -12,7 +12,6 @@
 #include "gxe/fileops.h"
 #include "gxe/header.h"
 #include "icon/bitmap_file.h"
-#include "vcl/Exception.h"
 
 namespace cli {
 namespace {
@@ -71,16 +70,17 @@ bool ExportFrame(const std::string& path, std::uint32_t n, const std::string& ou
       ReportFailure(err, output, DescribeCreateFailure(output));
       return false;
   }
-  try {
-    icon::WriteBitmapFile(output, icon::BitmapFileForFrame(image.Game_Icon));
-  } catch (const vcl::EFCreateError&) {
-    ReportFailure(err, output, DescribeCreateFailure(output));
-    return false;
-  } catch (const vcl::Exception& e) {
-    ReportFailure(err, output, "the bitmap could not be written in full: " + e.Message());
-    return false;
+  switch (icon::WriteBitmapFile(output, icon::BitmapFileForFrame(image.Game_Icon))) {
+    case icon::BitmapWriteResult::Written:
+      return true;
+    case icon::BitmapWriteResult::CannotCreate:
+      ReportFailure(err, output, DescribeCreateFailure(output));
+      return false;
+    case icon::BitmapWriteResult::WriteError:
+      ReportFailure(err, output, "the bitmap could not be written in full: Stream write error");
+      return false;
   }
-  return true;
+  return false;
 }
 
 ExitStatus ExportOne(const std::string& path, std::uint32_t n, const std::string& output, bool force,

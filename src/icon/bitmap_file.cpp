@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "platform/files.h"
-#include "vcl/Exception.h"
 
 namespace icon {
 
@@ -43,25 +42,27 @@ bool HasIconBitmapForm(std::span<const std::uint8_t> bytes) {
   return bytes.size() == kBitmapFileLength && std::equal(kBitmapFilePrefix.begin(), kBitmapFilePrefix.end(), bytes.begin());
 }
 
-void WriteBitmapFile(const std::string& path, std::span<const std::uint8_t, kFileHeaderLength> fileHeader,
-                     std::span<const std::uint8_t, kInfoHeaderLength> infoHeader,
-                     std::span<const std::uint8_t, kColorTableLength> colorTable, PixelArrayView pixels) {
+BitmapWriteResult WriteBitmapFile(const std::string& path, std::span<const std::uint8_t, kFileHeaderLength> fileHeader,
+                                  std::span<const std::uint8_t, kInfoHeaderLength> infoHeader,
+                                  std::span<const std::uint8_t, kColorTableLength> colorTable,
+                                  PixelArrayView pixels) {
   platform::ScopedFile file(platform::Create(path));
-  if (!file.valid()) throw vcl::EFCreateError("Cannot create file " + path);
+  if (!file.valid()) return BitmapWriteResult::CannotCreate;
 
   const std::span<const std::uint8_t> parts[] = {fileHeader, infoHeader, colorTable, pixels};
   for (const auto part : parts) {
     const auto length = static_cast<std::int64_t>(part.size());
     // A short count is as much a failure as an error: the file would be cut off.
-    if (platform::Write(file.get(), part.data(), length) != length) throw vcl::EWriteError("Stream write error");
+    if (platform::Write(file.get(), part.data(), length) != length) return BitmapWriteResult::WriteError;
   }
-  // ScopedFile closes the file on both the normal and the throwing path.
+  // ScopedFile closes the file on every path out.
+  return BitmapWriteResult::Written;
 }
 
-void WriteBitmapFile(const std::string& path, std::span<const std::uint8_t, kBitmapFileLength> file) {
-  WriteBitmapFile(path, file.subspan<0, kFileHeaderLength>(), file.subspan<kInfoHeaderOffset, kInfoHeaderLength>(),
-                  file.subspan<kColorTableOffset, kColorTableLength>(),
-                  file.subspan<kPixelArrayOffset, kPixelArrayLength>());
+BitmapWriteResult WriteBitmapFile(const std::string& path, std::span<const std::uint8_t, kBitmapFileLength> file) {
+  return WriteBitmapFile(path, file.subspan<0, kFileHeaderLength>(), file.subspan<kInfoHeaderOffset, kInfoHeaderLength>(),
+                         file.subspan<kColorTableOffset, kColorTableLength>(),
+                         file.subspan<kPixelArrayOffset, kPixelArrayLength>());
 }
 
 }  // namespace icon

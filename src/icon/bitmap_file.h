@@ -115,19 +115,27 @@ BitmapFile BitmapFileForImage(const IconImage& image);
 // kBitmapFilePrefix. The pixels may be anything, every index being a colour.
 bool HasIconBitmapForm(std::span<const std::uint8_t> bytes);
 
+enum class BitmapWriteResult {
+  Written,       // the whole file is at the path
+  CannotCreate,  // the target could not be created; nothing was written
+  WriteError,    // a write did not complete; the file keeps what was written before
+};
+
 // Writes an icon bitmap file to `path`, replacing any file of that name.
 //
 // The target is created exclusively and emptied only once it is held; the
 // four parts go out in order, one write each, and the file is closed whatever
-// happens. Throws vcl::EFCreateError("Cannot create file " + path) when the
-// target cannot be created (nothing is written then), and
-// vcl::EWriteError("Stream write error") when a write does not complete (the
-// file keeps what was written before).
-void WriteBitmapFile(const std::string& path, std::span<const std::uint8_t, kFileHeaderLength> fileHeader,
-                     std::span<const std::uint8_t, kInfoHeaderLength> infoHeader,
-                     std::span<const std::uint8_t, kColorTableLength> colorTable, PixelArrayView pixels);
+// happens. Reports the outcome as a value and never throws, so that the
+// class library and the command-line tool each turn a failure into their own
+// kind of report.
+[[nodiscard]] BitmapWriteResult WriteBitmapFile(const std::string& path,
+                                                std::span<const std::uint8_t, kFileHeaderLength> fileHeader,
+                                                std::span<const std::uint8_t, kInfoHeaderLength> infoHeader,
+                                                std::span<const std::uint8_t, kColorTableLength> colorTable,
+                                                PixelArrayView pixels);
 
 // The same, taking the file's 2102 bytes and writing them in the same four parts.
-void WriteBitmapFile(const std::string& path, std::span<const std::uint8_t, kBitmapFileLength> file);
+[[nodiscard]] BitmapWriteResult WriteBitmapFile(const std::string& path,
+                                                std::span<const std::uint8_t, kBitmapFileLength> file);
 
 }  // namespace icon

@@ -10,7 +10,6 @@
 // maintainer can read and change them; each character names one palette index.
 #include <cstdint>
 #include <cstdio>
-#include <exception>
 #include <string_view>
 
 #include "icon/bitmap_file.h"
@@ -133,11 +132,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the %s art is not 32 x 32 characters of its legend\n", argv[1]);
     return 1;
   }
-  try {
-    icon::WriteBitmapFile(argv[2], icon::BitmapFileForImage(image));
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+  switch (icon::WriteBitmapFile(argv[2], icon::BitmapFileForImage(image))) {
+    case icon::BitmapWriteResult::Written:
+      return 0;
+    case icon::BitmapWriteResult::CannotCreate:
+      std::fprintf(stderr, "Cannot create file %s\n", argv[2]);
+      return 1;
+    case icon::BitmapWriteResult::WriteError:
+      std::fprintf(stderr, "Stream write error\n");
+      return 1;
   }
-  return 0;
+  return 1;
 }

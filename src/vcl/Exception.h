@@ -1,5 +1,6 @@
-// The class library's failures. Qt-free, so that the format core's writers
-// can raise them without depending on the window toolkit.
+// The class library's failures. Qt-free: they are the class library's own
+// reports, raised by its rules (TBitmap::SaveToFile turns the bitmap
+// writer's outcome into EFCreateError or EWriteError).
 //
 // Exception carries the message that the standard exception box shows; the
 // derived classes only name the kind of failure.

@@ -37,7 +37,14 @@ std::uint32_t TBitmap::PaletteColor(int i) const {
 }
 
 void TBitmap::SaveToFile(const AnsiString& path) const {
-  icon::WriteBitmapFile(path, std::span<const std::uint8_t, kFileSize>(file_));
+  switch (icon::WriteBitmapFile(path, std::span<const std::uint8_t, kFileSize>(file_))) {
+    case icon::BitmapWriteResult::Written:
+      return;
+    case icon::BitmapWriteResult::CannotCreate:
+      throw EFCreateError("Cannot create file " + path);
+    case icon::BitmapWriteResult::WriteError:
+      throw EWriteError("Stream write error");
+  }
 }
 
 TPicture::TPicture() : bitmap_(std::make_unique<TBitmap>()) {}

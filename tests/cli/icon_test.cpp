@@ -24,7 +24,7 @@ Bytes WindowBitmap(const std::string& path, std::uint32_t n, const std::string& 
   gxe::GxeHeader image{};
   EXPECT_EQ(gxe::LoadFile(path, image), gxe::LoadResult::Loaded);
   EXPECT_EQ(gxe::ReadIconFrame(path, n, image), gxe::FrameReadResult::Read);
-  icon::WriteBitmapFile(oraclePath, icon::BitmapFileForFrame(image.Game_Icon));
+  EXPECT_EQ(icon::WriteBitmapFile(oraclePath, icon::BitmapFileForFrame(image.Game_Icon)), icon::BitmapWriteResult::Written);
   return ReadAll(oraclePath);
 }
 

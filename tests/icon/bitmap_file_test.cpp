@@ -1,18 +1,13 @@
 #include "icon/bitmap_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 
 #include "platform/files.h"
+#include "posix_test_support.h"
 #include "test_support.h"
-#include "vcl/Exception.h"
 
 namespace {
 
@@ -88,7 +83,7 @@ TEST_F(BitmapFileWriting, WritesExactlyTheFileBytes) {
   for (const auto& frame : SampleFrames()) {
     const std::string path = Path("icon.bmp");
     const icon::BitmapFile file = icon::BitmapFileForFrame(frame);
-    icon::WriteBitmapFile(path, file);
+    ASSERT_EQ(icon::WriteBitmapFile(path, file), icon::BitmapWriteResult::Written);
     const auto written = ReadAll(path);
     ASSERT_EQ(written.size(), 2102u);
     EXPECT_TRUE(std::equal(written.begin(), written.end(), file.begin()));
@@ -98,8 +93,9 @@ TEST_F(BitmapFileWriting, WritesExactlyTheFileBytes) {
 TEST_F(BitmapFileWriting, TheFourPartsGoOutInOrder) {
   const icon::BitmapFile file = icon::BitmapFileForFrame(testing_support::ScrambledFrame(4));
   const std::span<const std::uint8_t, 2102> all(file);
-  icon::WriteBitmapFile(Path("parts.bmp"), all.subspan<0, 14>(), all.subspan<14, 40>(), all.subspan<54, 1024>(),
-                        all.subspan<1078, 1024>());
+  ASSERT_EQ(icon::WriteBitmapFile(Path("parts.bmp"), all.subspan<0, 14>(), all.subspan<14, 40>(),
+                                  all.subspan<54, 1024>(), all.subspan<1078, 1024>()),
+            icon::BitmapWriteResult::Written);
   const auto written = ReadAll(Path("parts.bmp"));
   EXPECT_TRUE(std::equal(written.begin(), written.end(), file.begin(), file.end()));
 }
@@ -108,7 +104,7 @@ TEST_F(BitmapFileWriting, ReplacesALongerFileEntirely) {
   const std::string path = Path("long.bmp");
   WriteAll(path, std::vector<std::uint8_t>(5000, 0xAB));
   const icon::BitmapFile file = icon::BitmapFileForFrame(testing_support::ScrambledFrame(5));
-  icon::WriteBitmapFile(path, file);
+  ASSERT_EQ(icon::WriteBitmapFile(path, file), icon::BitmapWriteResult::Written);
   const auto written = ReadAll(path);
   ASSERT_EQ(written.size(), 2102u);
   EXPECT_TRUE(std::equal(written.begin(), written.end(), file.begin()));
@@ -116,15 +112,16 @@ TEST_F(BitmapFileWriting, ReplacesALongerFileEntirely) {
 
 TEST_F(BitmapFileWriting, TwoExportsOfOneFrameAreIdentical) {
   const auto frame = testing_support::ScrambledFrame(6);
-  icon::WriteBitmapFile(Path("a.bmp"), icon::BitmapFileForFrame(frame));
-  icon::WriteBitmapFile(Path("b.bmp"), icon::BitmapFileForFrame(frame));
+  ASSERT_EQ(icon::WriteBitmapFile(Path("a.bmp"), icon::BitmapFileForFrame(frame)), icon::BitmapWriteResult::Written);
+  ASSERT_EQ(icon::WriteBitmapFile(Path("b.bmp"), icon::BitmapFileForFrame(frame)), icon::BitmapWriteResult::Written);
   const auto a = ReadAll(Path("a.bmp"));
   EXPECT_EQ(a.size(), 2102u);
   EXPECT_EQ(a, ReadAll(Path("b.bmp")));
 }
 
-// Targets that cannot be created: the message names the path, and whatever
-// was there before is left exactly as it was.
+// Targets that cannot be created are reported as such (TBitmap::SaveToFile
+// makes the message that names the path from it), and whatever was there
+// before is left exactly as it was.
 TEST_F(BitmapFileWriting, UncreatableTargetsReportTheirPath) {
   const std::vector<std::uint8_t> before(3000, 0x5A);
   WriteAll(Path("held.bmp"), before);
@@ -145,14 +142,7 @@ TEST_F(BitmapFileWriting, UncreatableTargetsReportTheirPath) {
 
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::optional<std::string> message;
-    try {
-      icon::WriteBitmapFile(c.path, file);
-    } catch (const vcl::EFCreateError& e) {
-      message = e.Message();
-    }
-    ASSERT_TRUE(message.has_value()) << "no EFCreateError";
-    EXPECT_EQ(*message, "Cannot create file " + c.path);
+    EXPECT_EQ(icon::WriteBitmapFile(c.path, file), icon::BitmapWriteResult::CannotCreate);
   }
   holder.close();
 
@@ -162,66 +152,36 @@ TEST_F(BitmapFileWriting, UncreatableTargetsReportTheirPath) {
   EXPECT_TRUE(std::filesystem::is_empty(Dir() / "folder.bmp"));
 }
 
-// Runs the writer in a child process whose files may not grow beyond
-// `limit` bytes, which cuts the export off where a full disk would. The
-// child ignores SIGXFSZ so the write fails with EFBIG instead of killing it,
-// and sends back what the writer threw ("" when it returned normally).
-std::string WriteWithFileSizeLimit(const std::string& path, const icon::BitmapFile& file, rlim_t limit) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "pipe failed";
-  const pid_t child = ::fork();
-  if (child < 0) return "fork failed";
-  if (child == 0) {
-    ::close(fds[0]);
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit cap{limit, limit};
-    int status = 0;
-    std::string message;
-    if (::setrlimit(RLIMIT_FSIZE, &cap) != 0) {
-      message = "setrlimit failed";
-      status = 3;
-    } else {
-      try {
-        icon::WriteBitmapFile(path, file);
-      } catch (const vcl::EWriteError& e) {
-        message = e.Message();
-        status = 1;
-      } catch (const std::exception& e) {
-        message = std::string("unexpected: ") + e.what();
-        status = 2;
-      }
+// Runs the writer where files may not grow beyond `limit` bytes, which cuts
+// the export off where a full disk would, and tells what it returned.
+std::string WriteWithFileSizeLimit(const std::string& path, const icon::BitmapFile& file, std::uint64_t limit) {
+  return testing_support::RunWithFileSizeLimit(limit, [&]() -> std::string {
+    switch (icon::WriteBitmapFile(path, file)) {
+      case icon::BitmapWriteResult::Written:
+        return "";
+      case icon::BitmapWriteResult::CannotCreate:
+        return "cannot create";
+      case icon::BitmapWriteResult::WriteError:
+        return "write error";
     }
-    const ssize_t ignored = ::write(fds[1], message.data(), message.size());
-    (void)ignored;
-    ::close(fds[1]);
-    ::_exit(status);
-  }
-  ::close(fds[1]);
-  std::string received;
-  char buffer[256];
-  ssize_t n;
-  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status)) return "child did not exit normally";
-  return received;
+    return "no outcome";
+  });
 }
 
 TEST_F(BitmapFileWriting, AWriteCutOffReportsStreamWriteErrorAndKeepsTheBytesWritten) {
   const icon::BitmapFile file = icon::BitmapFileForFrame(testing_support::ScrambledFrame(12));
   struct Case {
-    rlim_t limit;
-    const char* expected;  // what the writer throws; "" for no failure
+    std::uint64_t limit;
+    const char* expected;  // what the writer reports; "" for no failure
     const char* what;
   };
   const Case cases[] = {
-      {10, "Stream write error", "inside the file header"},
-      {14, "Stream write error", "right after the file header"},
-      {54, "Stream write error", "right after the info header"},
-      {100, "Stream write error", "inside the colour table"},
-      {1078, "Stream write error", "right before the pixels"},
-      {2101, "Stream write error", "one byte before the end"},
+      {10, "write error", "inside the file header"},
+      {14, "write error", "right after the file header"},
+      {54, "write error", "right after the info header"},
+      {100, "write error", "inside the colour table"},
+      {1078, "write error", "right before the pixels"},
+      {2101, "write error", "one byte before the end"},
       {2102, "", "room for the whole file"},
   };
   for (const auto& c : cases) {

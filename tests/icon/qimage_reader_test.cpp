@@ -30,7 +30,7 @@ TEST_F(QImageReading, LoadsExportsWithOurPaletteAndPixels) {
                                     testing_support::ScrambledFrame(21), testing_support::ScrambledFrame(22)};
   for (const auto& frame : frames) {
     const std::string path = Path("export.bmp");
-    icon::WriteBitmapFile(path, icon::BitmapFileForFrame(frame));
+    ASSERT_EQ(icon::WriteBitmapFile(path, icon::BitmapFileForFrame(frame)), icon::BitmapWriteResult::Written);
     QImage image;
     ASSERT_TRUE(image.load(QString::fromStdString(path), "BMP"));
     ExpectIconPaletteTable(image);
@@ -55,7 +55,7 @@ TEST_F(QImageReading, SeesFrameBytesAtTheirCorners) {
     icon::IconFrame frame = testing_support::FilledFrame(0);
     frame[c.frameByte] = 224;  // red
     const std::string path = Path("corner.bmp");
-    icon::WriteBitmapFile(path, icon::BitmapFileForFrame(frame));
+    ASSERT_EQ(icon::WriteBitmapFile(path, icon::BitmapFileForFrame(frame)), icon::BitmapWriteResult::Written);
     QImage image;
     ASSERT_TRUE(image.load(QString::fromStdString(path), "BMP"));
     EXPECT_EQ(image.pixel(c.x, c.y), qRgb(255, 0, 0));

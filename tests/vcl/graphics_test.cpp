@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "icon/palette.h"
+#include "posix_test_support.h"
 #include "test_support.h"
 #include "vcl/Exception.h"
 #include "vcl/Graphics.h"
@@ -150,6 +151,27 @@ TEST(Bitmap, SaveIntoAMissingFolderCannotCreateTheFile) {
   } catch (const vcl::EFCreateError& failure) {
     EXPECT_EQ(failure.Message(), "Cannot create file " + path);
   }
+}
+
+// A write cut off part-way, as on a full disk: the stream error of the class
+// library, and the file keeps the bytes written before.
+TEST(Bitmap, SaveCutOffPartWayIsAStreamWriteError) {
+  TempDir dir;
+  const std::string path = dir.file("cut.bmp");
+  TBitmap bitmap;
+  bitmap.LoadFromBytes(ValidFile());
+  const std::string thrown = testing_support::RunWithFileSizeLimit(100, [&]() -> std::string {
+    try {
+      bitmap.SaveToFile(path);
+    } catch (const vcl::EWriteError& failure) {
+      return failure.Message();
+    }
+    return "saved";
+  });
+  EXPECT_EQ(thrown, "Stream write error");
+  const Bytes written = ReadAll(path);
+  ASSERT_EQ(written.size(), 100u);
+  EXPECT_TRUE(std::equal(written.begin(), written.end(), FileOf(bitmap).begin()));
 }
 
 TEST(Picture, TakesTheBitmapAndTellsItsOwnerEachTime) {
