@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Main.h"
+#include "window/Main.h"
 #include "gxe/header.h"
 #include "icon/frame.h"
 #include "test_support.h"

@@ -1,6 +1,6 @@
 // The program's entry point: sets up the class library's application object
 // and hands over to the start-up routine, which ignores the command line.
-#include "Main.h"
+#include "window/Main.h"
 #include "resources.h"
 
 int main(int argc, char** argv) {

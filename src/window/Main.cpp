@@ -1,4 +1,4 @@
-#include "Main.h"
+#include "window/Main.h"
 
 #include "gxe/header.h"
 #include "icon/frame.h"
