@@ -17,6 +17,7 @@
 #include "cli/fields.h"
 #include "cli/info.h"
 #include "cli/status.h"
+#include "cli/thumbnail.h"
 
 namespace {
 
@@ -93,6 +94,22 @@ int Run(int argc, char** argv) {
                  "Replace an existing bitmap; with --all, replace the folder's frame-NNN.bmp files and remove those "
                  "this file has no frame for");
 
+  auto* thumbnail = app.add_subcommand(
+      "thumbnail", "Writes icon frame 0 as a PNG picture scaled by whole pixels, for file managers");
+  std::string thumbnailFile, thumbnailOutput;
+  std::uint32_t size = 128;
+  thumbnail->add_option("FILE", thumbnailFile, "The GXE file")->required();
+  thumbnail->add_option("OUTPUT", thumbnailOutput, "The PNG file to write; an existing file is replaced whole")
+      ->required();
+  thumbnail
+      ->add_option("--size", size,
+                   "The side of the square the picture must fit: the icon is scaled up by the largest whole factor "
+                   "that fits (128 gives 128 x 128, 100 gives 96 x 96); below 32 it is shrunk to N x N by taking "
+                   "the pixel under each new pixel's centre")
+      ->type_name("N")
+      ->check(CLI::Range(cli::kMinThumbnailSize, cli::kMaxThumbnailSize))
+      ->capture_default_str();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -108,6 +125,7 @@ int Run(int argc, char** argv) {
     return cli::RunIcon(iconFile, frameOption->count() > 0 ? std::optional<std::uint32_t>(frame) : std::nullopt,
                         output, iconForce, std::cerr);
   }
+  if (thumbnail->parsed()) return cli::RunThumbnail(thumbnailFile, thumbnailOutput, size, std::cerr);
   return cli::kUsageError;
 }
 

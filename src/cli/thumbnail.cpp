@@ -1,0 +1,33 @@
+#include "cli/thumbnail.h"
+
+#include <vector>
+
+#include "cli/diagnose.h"
+#include "cli/load.h"
+#include "cli/png_write.h"
+#include "cli/whole_file.h"
+#include "icon/frame.h"
+
+namespace cli {
+
+ExitStatus RunThumbnail(const std::string& path, const std::string& output, std::uint32_t size, std::ostream& err) {
+  gxe::GxeHeader image{};
+  if (!LoadGxe(path, image, err)) return kFileFailed;
+  // A picture of the icon must never take the place of the program it shows.
+  if (SameFile(path, output)) {
+    ReportFailure(err, output, "is the GXE file itself; a picture must not replace it");
+    return kFileFailed;
+  }
+  const std::vector<std::uint8_t> png = EncodePng(FitToSize(icon::DecodeFrame(image.Game_Icon), size));
+  if (png.empty()) {
+    ReportFailure(err, output, "the picture could not be encoded");
+    return kFileFailed;
+  }
+  if (!WriteWholeFile(output, png)) {
+    ReportFailure(err, output, DescribeCreateFailure(output));
+    return kFileFailed;
+  }
+  return kSuccess;
+}
+
+}  // namespace cli
