@@ -7,8 +7,16 @@ varnick_packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libstb-dev
   xvfb xdotool x11-utils openbox imagemagick fonts-dejavu-core
+  # The tests' own tools: fixtures and checks in Python, the installed
+  # desktop files' validators, the file type database and its two readers
+  # (mimetype without a desktop, gio on GNOME), manuals, shell completion,
+  # and the Debian package's builder and checker.
+  python3
+  desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
+  man-db bash-completion
+  dpkg-dev file lintian
 )
 
 varnick_install_missing() {
@@ -22,11 +30,23 @@ varnick_install_missing() {
   if [ ${#missing[@]} -eq 0 ]; then
     return 0
   fi
-  echo "Installing missing packages: ${missing[*]}"
   local sudo=()
   if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      {
+        echo "These Debian packages are missing: ${missing[*]}"
+        echo "Installing them needs root, and sudo is not installed. As root, run:"
+        echo
+        echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+        echo
+        echo "then run this script again."
+      } >&2
+      return 1
+    fi
     sudo=(sudo)
   fi
+  echo "Installing missing packages: ${missing[*]}"
   "${sudo[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # Through env, because sudo drops the caller's environment.
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
