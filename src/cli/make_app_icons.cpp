@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
   }
   for (int k = 3; k < argc; ++k) {
     const std::string size = argv[k];
-    const unsigned long side = std::stoul(size);
+    const bool digits = !size.empty() && size.size() <= 5 && size.find_first_not_of("0123456789") == std::string::npos;
+    const unsigned long side = digits ? std::stoul(size) : 0;
     if (side == 0 || side % icon::kIconSide != 0) {
       std::fprintf(stderr, "%s: a size must be a whole multiple of 32\n", argv[k]);
       return 2;
