@@ -64,8 +64,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for the header of GXE program files")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "editor for the header of GXE program files
-Varnick shows the ID, title and company name in the header of a GXE program
+# CPack puts the summary on the first line (the synopsis); this is the rest.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Varnick shows the ID, title and company name in the header of a GXE program
 file and its 32 x 32 icon of 256 colours with every animation frame. It
 writes edited texts back into the file (only its first 108 bytes change) or
 into a full copy, animates the icon and exports a frame as a Windows bitmap.

@@ -57,7 +57,7 @@ left="$(cd "$root" && find . -mindepth 1 -not -path './var' -not -path './var/*'
 
 # lintian: warnings are allowed, errors are not.
 lintian_status=0
-lintian --no-tag-display-limit "$deb" >"$WORK/lintian.log" 2>&1 || lintian_status=$?
+lintian --tag-display-limit 0 "$deb" >"$WORK/lintian.log" 2>&1 || lintian_status=$?
 cat "$WORK/lintian.log"
 [ "$lintian_status" -le 1 ] || fail "lintian could not check the package (exit $lintian_status)"
 if [ "$lintian_status" -eq 1 ] || grep -q '^E: ' "$WORK/lintian.log"; then fail "lintian reports errors"; fi
