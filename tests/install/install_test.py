@@ -200,9 +200,12 @@ def mentions(text, option):
 
 def check_manuals(prefix):
     man1 = os.path.join(prefix, "share/man/man1")
-    render_manual(os.path.join(man1, "varnick.1.gz"))
-    sections = manual_sections(render_manual(os.path.join(man1, "varnick-cli.1.gz")))
     cli = os.path.join(prefix, "bin/varnick-cli")
+    version = run([cli, "--version"]).stdout.split()[-1:]
+    for page in ("varnick.1.gz", "varnick-cli.1.gz"):
+        text = render_manual(os.path.join(man1, page))
+        check(version and "Varnick %s" % version[0] in text, "%s does not name version %s" % (page, version))
+    sections = manual_sections(render_manual(os.path.join(man1, "varnick-cli.1.gz")))
     top = help_of(cli)
     for option in sorted(options_in(top)):
         check(mentions(sections.get("OPTIONS", ""), option), "varnick-cli.1 OPTIONS lacks %s" % option)
