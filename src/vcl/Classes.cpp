@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vcl/QtSupport.h"
+#include "vcl/Properties.h"
 
 namespace vcl {
 
@@ -27,13 +27,48 @@ PropValue PropValue::Data(std::span<const std::uint8_t> data) {
   return value;
 }
 
+const PropertyInfo* ClassInfo::FindProperty(const std::string& property) const {
+  for (const ClassInfo* c = this; c; c = c->parent) {
+    // The class's own entry wins over an ancestor's of the same name.
+    const auto found = std::find_if(c->properties.begin(), c->properties.end(),
+                                    [&](const PropertyInfo& p) { return p.name == property; });
+    if (found != c->properties.end()) return &*found;
+  }
+  return nullptr;
+}
+
+const EventInfo* ClassInfo::FindEvent(const std::string& event) const {
+  for (const ClassInfo* c = this; c; c = c->parent) {
+    const auto found =
+        std::find_if(c->events.begin(), c->events.end(), [&](const EventInfo& e) { return e.name == event; });
+    if (found != c->events.end()) return &*found;
+  }
+  return nullptr;
+}
+
+const ClassInfo& TComponent::StaticClass() {
+  static const ClassInfo info{"TComponent", nullptr, nullptr, {}, {}};
+  return info;
+}
+
 TComponent::TComponent(TComponent* owner) : owner_(owner) {
   if (owner_) owner_->components_.push_back(this);
 }
 
 TComponent::~TComponent() {
   DestroyComponents();
+  SendFreeNotifications();
   if (owner_) std::erase(owner_->components_, this);
+}
+
+void TComponent::SendFreeNotifications() {
+  // Whoever asked is told, and forgets this one.
+  while (!freeNotifies_.empty()) {
+    TComponent* other = freeNotifies_.back();
+    freeNotifies_.pop_back();
+    std::erase(other->freeNotifies_, this);
+    other->Notification(this, TOperation::opRemove);
+  }
 }
 
 void TComponent::DestroyComponents() {
@@ -52,8 +87,36 @@ TComponent* TComponent::FindComponent(const AnsiString& name) const {
   return found == components_.end() ? nullptr : *found;
 }
 
-void TComponent::SetProperty(const std::string& name, const PropValue&) { detail::ThrowUnknownProperty(name); }
+void TComponent::FreeNotification(TComponent* component) {
+  if (!component || component == this) return;
+  // Both sides keep the tie, so that whichever goes first unties it.
+  if (std::find(freeNotifies_.begin(), freeNotifies_.end(), component) == freeNotifies_.end()) {
+    freeNotifies_.push_back(component);
+    component->freeNotifies_.push_back(this);
+  }
+}
 
-void TComponent::SetEvent(const std::string& name, TNotifyEvent) { detail::ThrowUnknownEvent(name); }
+void TComponent::RemoveFreeNotification(TComponent* component) {
+  if (!component) return;
+  std::erase(freeNotifies_, component);
+  std::erase(component->freeNotifies_, this);
+}
+
+void TComponent::Notification(TComponent*, TOperation) {}
+
+void TComponent::PropertySet(const std::string&) {}
+
+void TComponent::SetProperty(const std::string& name, const PropValue& value) {
+  const PropertyInfo* property = ClassType().FindProperty(name);
+  if (!property) props::ThrowUnknownProperty(name);
+  property->set(*this, name, value);
+  PropertySet(name);
+}
+
+void TComponent::SetEvent(const std::string& name, TNotifyEvent handler) {
+  const EventInfo* event = ClassType().FindEvent(name);
+  if (!event) props::ThrowUnknownEvent(name);
+  event->bind(*this, std::move(handler));
+}
 
 }  // namespace vcl

@@ -1,5 +1,5 @@
 // Base classes of the class library: objects, components with named
-// properties, and the event type that every handler has.
+// properties and events, and the event type that every handler has.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,8 @@ class TObject {
 };
 
 // Every event of the library: the sending object, no result. Handlers are
-// always run inside the failure guard (see Forms.h), never directly by Qt.
+// always run inside the failure guard (see Forms.h), never directly by a
+// widget set.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
 
 // A value in a window description.
@@ -48,6 +49,36 @@ struct PropValue {
   static PropValue Data(std::span<const std::uint8_t> data);
 };
 
+class TComponent;
+
+// One named property of a class: sets it from a description's value, or
+// throws vcl::Exception for a value of the wrong kind or out of its range.
+struct PropertyInfo {
+  std::string name;
+  std::function<void(TComponent& component, const std::string& name, const PropValue& value)> set;
+};
+
+// One named event of a class: binds a handler to it.
+struct EventInfo {
+  std::string name;
+  std::function<void(TComponent& component, TNotifyEvent handler)> bind;
+};
+
+// What a window description can know of a class: its name, how to make
+// one, and its properties and events (those of its ancestors included).
+struct ClassInfo {
+  std::string name;
+  const ClassInfo* parent = nullptr;
+  TComponent* (*create)(TComponent* owner) = nullptr;  // null: not made by name
+  std::vector<PropertyInfo> properties;
+  std::vector<EventInfo> events;
+
+  const PropertyInfo* FindProperty(const std::string& property) const;
+  const EventInfo* FindEvent(const std::string& event) const;
+};
+
+enum class TOperation { opInsert, opRemove };
+
 class TComponent : public TObject {
  public:
   explicit TComponent(TComponent* owner);
@@ -55,33 +86,54 @@ class TComponent : public TObject {
   TComponent(const TComponent&) = delete;
   TComponent& operator=(const TComponent&) = delete;
 
+  static const ClassInfo& StaticClass();
+  virtual const ClassInfo& ClassType() const { return StaticClass(); }
+
   const AnsiString& Name() const { return name_; }
   void SetName(const AnsiString& name) { name_ = name; }
   TComponent* Owner() const { return owner_; }
 
   // Sets a property by its name in a window description ("Caption",
-  // "Font.Height", ...). Throws vcl::Exception for a name or value that the
-  // component does not know, so a typo in a description fails loudly.
-  virtual void SetProperty(const std::string& name, const PropValue& value);
+  // "Font.Height", ...), through the class's table. Throws vcl::Exception
+  // for a name or value that the component does not know, so a typo in a
+  // description fails loudly.
+  void SetProperty(const std::string& name, const PropValue& value);
 
   // Binds an event by its name in a window description ("OnClick", ...).
-  virtual void SetEvent(const std::string& name, TNotifyEvent handler);
+  void SetEvent(const std::string& name, TNotifyEvent handler);
 
   // The components this one owns, in creation order; they are destroyed with it.
   const std::vector<TComponent*>& Components() const { return components_; }
   // The owned component of that name, or null.
   TComponent* FindComponent(const AnsiString& name) const;
 
+  // Asks to be told (through Notification) when `component` is destroyed;
+  // for components that refer to others they do not own.
+  void FreeNotification(TComponent* component);
+  void RemoveFreeNotification(TComponent* component);
+
  protected:
-  // Destroys the owned components, the newest first. Classes whose own
-  // teardown would pull resources from under their components (a form
-  // deleting its window with all the child widgets in it) call this first.
+  // Destroys the owned components, the newest first.
   void DestroyComponents();
+  // Tells those who asked that this component is going, at once; a class
+  // calls it before it takes down what others may still reach.
+  void SendFreeNotifications();
+  // `component` is going (opRemove) and is not to be used any more.
+  virtual void Notification(TComponent* component, TOperation operation);
+  // A property was set from a description.
+  virtual void PropertySet(const std::string& name);
 
  private:
   AnsiString name_;
   TComponent* owner_;
   std::vector<TComponent*> components_;
+  std::vector<TComponent*> freeNotifies_;
 };
+
+// Makes a component of class C; what a class table's `create` points to.
+template <class C>
+TComponent* CreateComponent(TComponent* owner) {
+  return new C(owner);
+}
 
 }  // namespace vcl

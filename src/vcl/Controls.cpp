@@ -1,185 +1,134 @@
 #include "vcl/Controls.h"
 
-#include <QCheckBox>
-#include <QEvent>
-#include <QGroupBox>
-#include <QImage>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPainter>
-#include <QPushButton>
-#include <QShortcutEvent>
-#include <QSignalBlocker>
-#include <QSlider>
-#include <QStyleOptionButton>
-#include <QStyleOptionFrame>
-#include <QStylePainter>
-
 #include <algorithm>
-#include <cstring>
-#include <functional>
+#include <climits>
 
+#include "platform/ansi.h"
 #include "vcl/Forms.h"
-#include "vcl/QtSupport.h"
+#include "vcl/Properties.h"
+#include "vcl/Text.h"
+#include "vcl/peers/WidgetSet.h"
 
 namespace vcl {
 
-using namespace detail;
+using peers::TextColor;
+using peers::WidgetSet;
 
 namespace {
 
-// The frame of a group box, with the caption drawn by hand: QGroupBox would
-// make an access key of any '&' in the text and lets the style place the
-// title, while the caption here is a status line that must start 8 pixels in
-// and be cut at the frame's right edge, whatever it says.
-class GroupBoxWidget : public QGroupBox {
- public:
-  GroupBoxWidget() { setFocusPolicy(Qt::NoFocus); }
+// ---------------------------------------------------------------------------
+// Font properties
 
-  void SetCaption(const QString& caption) {
-    caption_ = caption;
-    // Screen readers read the status line through the frame's name.
-    setAccessibleName(caption);
-    setAccessibleDescription(caption);
-    update();
-  }
+constexpr std::pair<const char*, int> kCharsets[] = {
+    {"DEFAULT_CHARSET", 1}, {"ANSI_CHARSET", 0}, {"SYMBOL_CHARSET", 2}, {"OEM_CHARSET", 255}};
 
-  static constexpr int kCaptionIndent = 8;
+constexpr std::pair<const char*, int> kPitches[] = {{"fpDefault", 0}, {"fpVariable", 1}, {"fpFixed", 2}};
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const QFontMetrics metrics(font());
-    const int lineY = metrics.height() / 2;
+constexpr std::pair<const char*, unsigned> kFontStyles[] = {{"fsBold", peers::fsBold},
+                                                            {"fsItalic", peers::fsItalic},
+                                                            {"fsUnderline", peers::fsUnderline},
+                                                            {"fsStrikeOut", peers::fsStrikeOut}};
 
-    QStyleOptionFrame frame;
-    frame.initFrom(this);
-    frame.rect = QRect(0, lineY, width(), height() - lineY);
-    frame.features = QStyleOptionFrame::None;
-    frame.lineWidth = 1;
-    frame.midLineWidth = 0;
-    style()->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &painter, this);
+constexpr TextColor Fixed(std::uint32_t rgb) { return {TextColor::Kind::Rgb, rgb}; }
+constexpr TextColor System(TextColor::Kind kind) { return {kind, 0}; }
 
-    if (caption_.isEmpty()) return;
-    const QString line = OneLine(caption_);
-    const QRect textRect(kCaptionIndent, 0, metrics.horizontalAdvance(line), metrics.height());
-    // The text stands on the frame's own background, interrupting the top
-    // edge, and nothing of it goes past the frame's right edge.
-    painter.setClipRect(rect());
-    painter.fillRect(textRect, palette().brush(QPalette::Window));
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
-  }
-
- private:
-  static QString OneLine(QString text) {
-    text.replace(u'\n', u' ').replace(u'\r', u' ');
-    return text;
-  }
-
-  QString caption_;
+// The colour names a description may use. System colours follow the
+// platform; the fixed ones are the usual sixteen.
+const std::pair<const char*, TextColor> kColors[] = {
+    {"clWindowText", System(TextColor::Kind::System)},
+    {"clBtnText", System(TextColor::Kind::System)},
+    {"clWindow", System(TextColor::Kind::Window)},
+    {"clBtnFace", System(TextColor::Kind::ButtonFace)},
+    {"clHighlightText", System(TextColor::Kind::HighlightText)},
+    {"clHighlight", System(TextColor::Kind::Highlight)},
+    {"clGrayText", System(TextColor::Kind::GrayText)},
+    {"clBlack", Fixed(0x000000)},
+    {"clMaroon", Fixed(0x800000)},
+    {"clGreen", Fixed(0x008000)},
+    {"clOlive", Fixed(0x808000)},
+    {"clNavy", Fixed(0x000080)},
+    {"clPurple", Fixed(0x800080)},
+    {"clTeal", Fixed(0x008080)},
+    {"clGray", Fixed(0x808080)},
+    {"clSilver", Fixed(0xC0C0C0)},
+    {"clRed", Fixed(0xFF0000)},
+    {"clLime", Fixed(0x00FF00)},
+    {"clYellow", Fixed(0xFFFF00)},
+    {"clBlue", Fixed(0x0000FF)},
+    {"clFuchsia", Fixed(0xFF00FF)},
+    {"clAqua", Fixed(0x00FFFF)},
+    {"clWhite", Fixed(0xFFFFFF)},
 };
 
-// Draws the button's parts as Qt does, with the caption's font fitted to the
-// room the style leaves for it.
-void PaintFitted(QWidget* widget, QStyleOptionButton& option, QStyle::SubElement contents,
-                 QStyle::ControlElement element, int margin) {
-  QStylePainter painter(widget);
-  const QRect room = widget->style()->subElementRect(contents, &option, widget);
-  const QFont fitted = FittedFont(widget->font(), option.text, room.width() - margin);
-  if (fitted != widget->font()) {
-    painter.setFont(fitted);
-    option.fontMetrics = QFontMetrics(fitted);
-  }
-  painter.drawControl(element, option);
+template <class Change>
+void ChangeFont(TControl& control, Change change) {
+  TFontSpec font = control.Font();
+  change(font);
+  control.SetFont(font);
 }
 
-class CheckBoxWidget : public QCheckBox {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    PaintFitted(this, option, QStyle::SE_CheckBoxContents, QStyle::CE_CheckBox, 1);
+void SetFontColor(TControl& control, const std::string& name, const PropValue& value) {
+  TextColor color;
+  if (value.kind == PropValue::Kind::Integer) {
+    // A TColor number: 0x00BBGGRR.
+    const auto bgr = static_cast<std::uint32_t>(value.integer);
+    color = Fixed((bgr & 0xFF) << 16 | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF));
+  } else {
+    color = props::Lookup<TextColor>(name, value, kColors);
   }
-};
+  ChangeFont(control, [&](TFontSpec& f) { f.color = color; });
+}
 
-class LabelWidget : public QLabel {
- public:
-  std::function<void()> fontChanged;
+void SetFontHeight(TControl& control, const std::string& name, const PropValue& value) {
+  const int height = props::IntValue(name, value);
+  if (height == 0) props::ThrowBadValue(name, value);
+  // A negative height is the character's; a positive one is the whole
+  // cell, of which the character is about 11/13.
+  const int character = height < 0 ? -height : std::max(1, height * 11 / 13);
+  ChangeFont(control, [&](TFontSpec& f) {
+    f.height = character;
+    f.pointSize.reset();
+  });
+}
 
- protected:
-  void changeEvent(QEvent* event) override {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange && fontChanged) fontChanged();
-  }
-};
+void SetFontSize(TControl& control, const std::string& name, const PropValue& value) {
+  const int points = props::IntValue(name, value);
+  if (points <= 0) props::ThrowBadValue(name, value);
+  ChangeFont(control, [&](TFontSpec& f) {
+    f.pointSize = points;
+    f.height.reset();
+  });
+}
 
-// A push button that is never a default button: Enter and Return press it
-// only while it has the focus, as Space does. Its access key presses it at
-// once, like a click, rather than after Qt's 100 ms of animation.
-class ButtonWidget : public QPushButton {
- public:
-  ButtonWidget() {
-    setAutoDefault(false);
-    setDefault(false);
-  }
+void SetFontName(TControl& control, const std::string& name, const PropValue& value) {
+  const std::string& family = props::StringValue(name, value);
+  ChangeFont(control, [&](TFontSpec& f) { f.name = family; });
+}
 
- protected:
-  bool event(QEvent* event) override {
-    if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
-      if (isEnabled()) click();
-      return true;
-    }
-    return QPushButton::event(event);
-  }
+void SetFontStyle(TControl& control, const std::string& name, const PropValue& value) {
+  const unsigned style = props::LookupSet<unsigned>(name, value, kFontStyles);
+  ChangeFont(control, [&](TFontSpec& f) { f.style = style; });
+}
 
-  void keyPressEvent(QKeyEvent* event) override {
-    // Enter on the keypad comes with the keypad modifier.
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
-      if (!event->isAutoRepeat()) click();
-      event->accept();
-      return;
-    }
-    QPushButton::keyPressEvent(event);
-  }
+// Text reaches the widget set as Unicode; the character set of the font has
+// nothing left to select, and the pitch follows the family. Both are checked.
+void CheckCharset(TControl&, const std::string& name, const PropValue& value) {
+  props::Lookup<int>(name, value, kCharsets);
+}
+void CheckPitch(TControl&, const std::string& name, const PropValue& value) {
+  props::Lookup<int>(name, value, kPitches);
+}
 
-  void paintEvent(QPaintEvent*) override {
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    PaintFitted(this, option, QStyle::SE_PushButtonContents, QStyle::CE_PushButton, 4);
-  }
-};
+// Only labels follow their content; for the rest the description's size is
+// already the one the control has.
+void CheckAutoSize(TControl&, const std::string& name, const PropValue& value) { props::BoolValue(name, value); }
 
-// Shows the picture's bitmap at its natural size in its own colour table.
-class ImageWidget : public QWidget {
- public:
-  explicit ImageWidget(const TPicture* picture) : picture_(picture) {
-    setFocusPolicy(Qt::NoFocus);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const TBitmap* bitmap = picture_->Bitmap();
-    QImage image(TBitmap::kWidth, TBitmap::kHeight, QImage::Format_Indexed8);
-    QList<QRgb> colors(256);
-    for (int i = 0; i < 256; ++i) colors[i] = 0xFF000000u | bitmap->PaletteColor(i);
-    image.setColorTable(colors);
-    for (int row = 0; row < TBitmap::kHeight; ++row)
-      std::memcpy(image.scanLine(row), bitmap->ScanLine(row), TBitmap::kWidth);
-    QPainter painter(this);
-    painter.drawImage(0, 0, image);
-  }
-
- private:
-  const TPicture* picture_;
-};
-
-QSlider::TickPosition TickPositionFor(bool none, bool topLeft, bool both) {
-  if (none) return QSlider::NoTicks;
-  if (both) return QSlider::TicksBothSides;
-  return topLeft ? QSlider::TicksAbove : QSlider::TicksBelow;
+std::string Trimmed(const std::string& text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  std::size_t first = 0, last = text.size();
+  while (first < last && blank(text[first])) ++first;
+  while (last > first && blank(text[last - 1])) --last;
+  return text.substr(first, last - first);
 }
 
 }  // namespace
@@ -187,34 +136,65 @@ QSlider::TickPosition TickPositionFor(bool none, bool topLeft, bool both) {
 // ---------------------------------------------------------------------------
 // TControl
 
+const ClassInfo& TControl::StaticClass() {
+  using namespace props;
+  static const ClassInfo info{
+      "TControl",
+      &TComponent::StaticClass(),
+      nullptr,
+      {
+          Property("Left", &TControl::SetLeft),
+          Property("Top", &TControl::SetTop),
+          Property("Width", &TControl::SetWidth),
+          Property("Height", &TControl::SetHeight),
+          Property("Caption", &TControl::SetCaption),
+          Property("Visible", &TControl::SetVisible),
+          Property("Enabled", &TControl::SetEnabled),
+          Property("ParentFont", &TControl::SetParentFont),
+          Custom<TControl>("AutoSize", CheckAutoSize),
+          Custom<TControl>("Font.Charset", CheckCharset),
+          Custom<TControl>("Font.Color", SetFontColor),
+          Custom<TControl>("Font.Height", SetFontHeight),
+          Custom<TControl>("Font.Size", SetFontSize),
+          Custom<TControl>("Font.Name", SetFontName),
+          Custom<TControl>("Font.Style", SetFontStyle),
+          Custom<TControl>("Font.Pitch", CheckPitch),
+      },
+      {}};
+  return info;
+}
+
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl() {
+  // Whoever refers to this control lets go while its native control stands.
+  SendFreeNotifications();
   if (TWinControl* parent = parent_) {
     std::erase(parent->controls_, this);
     parent_ = nullptr;
     parent->TabChainChanged();
   }
-  // The widget takes its child widgets with it; their controls notice it
-  // through the destroyed signal below.
-  delete widget_;
+  peer_.reset();
 }
 
-void TControl::SetWidget(QWidget* widget) {
-  widget_ = widget;
-  // A parent widget deletes its children, which may happen before their
-  // controls are destroyed (a frame created after the edits it holds).
-  QObject::connect(widget, &QObject::destroyed, [this] { widget_ = nullptr; });
-  widget->setEnabled(enabled_);
+void TControl::SetPeer(std::unique_ptr<peers::ControlPeer> peer) {
+  peer_ = std::move(peer);
+  // Only windowed controls take the focus; they say how once their peer is set.
+  peer_->SetFocusPolicy(peers::FocusPolicy::None);
+  peer_->SetEnabled(enabled_);
   ApplyVisible();
 }
 
 void TControl::ApplyVisible() {
-  if (!widget_) return;
-  if (parent_ || IsTopLevel())
-    widget_->setVisible(visible_);
-  else
-    widget_->hide();  // a control without a parent is no window of its own
+  if (!peer_) return;
+  // A control without a parent is no window of its own.
+  peer_->SetVisible(visible_ && (parent_ || IsTopLevel()));
+}
+
+bool TControl::TakesInput() const {
+  for (const TControl* c = this; c; c = c->parent_)
+    if (!c->enabled_) return false;
+  return true;
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -223,79 +203,81 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent_) std::erase(parent_->controls_, this);
   parent_ = parent;
   if (parent_) parent_->controls_.push_back(this);
-  if (widget_) {
-    const QRect geometry = widget_->geometry();
-    widget_->setParent(parent_ ? parent_->ClientArea() : nullptr);
-    widget_->setGeometry(geometry);
+  if (peer_) {
+    peer_->SetParent(parent_ ? parent_->Peer() : nullptr);
+    peer_->SetBounds(bounds_);
     ApplyVisible();
   }
+  // The font now comes from another parent.
+  NotifyFontChanged();
   // The chain of the Tab key runs through the controls of the window.
   if (previous) previous->TabChainChanged();
   if (parent_) parent_->TabChainChanged();
 }
 
-int TControl::Left() const { return widget_ ? widget_->x() : 0; }
-int TControl::Top() const { return widget_ ? widget_->y() : 0; }
-int TControl::Width() const { return widget_ ? widget_->width() : 0; }
-int TControl::Height() const { return widget_ ? widget_->height() : 0; }
-
 void TControl::SetBounds(int left, int top, int width, int height) {
-  if (widget_) widget_->setGeometry(left, top, std::max(0, width), std::max(0, height));
+  const auto limit = [](int value, int smallest, int largest) {
+    value = std::max(value, smallest);
+    return largest > 0 ? std::min(value, largest) : value;
+  };
+  bounds_ = {left, top, limit(std::max(0, width), smallest_.width, largest_.width),
+             limit(std::max(0, height), smallest_.height, largest_.height)};
+  if (peer_) peer_->SetBounds(bounds_);
+}
+
+void TControl::SetSizeLimits(peers::Size smallest, peers::Size largest) {
+  smallest_ = {std::max(0, smallest.width), std::max(0, smallest.height)};
+  largest_ = {std::max(0, largest.width), std::max(0, largest.height)};
+  if (peer_) peer_->SetSizeLimits(smallest_, largest_);
+  SetBounds(bounds_.left, bounds_.top, bounds_.width, bounds_.height);
 }
 
 void TControl::SetEnabled(bool enabled) {
   enabled_ = enabled;
-  if (widget_) {
-    const QSignalBlocker blocker(widget_);
-    widget_->setEnabled(enabled);
-  }
+  if (peer_) peer_->SetEnabled(enabled);
 }
 
 void TControl::SetVisible(bool visible) {
   visible_ = visible;
-  const QSignalBlocker blocker(widget_);
   ApplyVisible();
 }
 
 void TControl::SetCaption(const AnsiString& caption) { caption_ = caption; }
 
-void TControl::SetProperty(const std::string& name, const PropValue& value) {
-  if (name == "Left") {
-    SetBounds(IntValue(name, value), Top(), Width(), Height());
-  } else if (name == "Top") {
-    SetBounds(Left(), IntValue(name, value), Width(), Height());
-  } else if (name == "Width") {
-    SetBounds(Left(), Top(), IntValue(name, value), Height());
-  } else if (name == "Height") {
-    SetBounds(Left(), Top(), Width(), IntValue(name, value));
-  } else if (name == "Caption") {
-    SetCaption(StringValue(name, value));
-  } else if (name == "Visible") {
-    SetVisible(BoolValue(name, value));
-  } else if (name == "Enabled") {
-    SetEnabled(BoolValue(name, value));
-  } else if (name == "ParentFont") {
-    // Setting a font of its own already cut the tie to the parent's font;
-    // True ties it again.
-    if (BoolValue(name, value) && widget_) widget_->setFont(QFont());
-  } else if (name == "AutoSize") {
-    // Only labels follow their content; for the rest the description's size
-    // is already the one the control has.
-    BoolValue(name, value);
-  } else if (widget_ && ApplyFontProperty(widget_, name, value)) {
-  } else {
-    TComponent::SetProperty(name, value);
-  }
+void TControl::SetFont(const TFontSpec& font) {
+  font_ = font;
+  if (peer_) peer_->SetFont(font_);
+  NotifyFontChanged();
 }
+
+void TControl::SetParentFont(bool parentFont) {
+  // Setting a font of its own already cut the tie to the parent's font.
+  if (!parentFont) return;
+  TFontSpec inherited;
+  inherited.color = font_.color;
+  SetFont(inherited);
+}
+
+void TControl::NotifyFontChanged() { FontChanged(); }
 
 // ---------------------------------------------------------------------------
 // TWinControl
 
+const ClassInfo& TWinControl::StaticClass() {
+  using namespace props;
+  static const ClassInfo info{"TWinControl",
+                              &TControl::StaticClass(),
+                              nullptr,
+                              {Property("TabOrder", &TWinControl::SetTabOrder),
+                               Property("TabStop", &TWinControl::SetTabStop)},
+                              {}};
+  return info;
+}
+
 TWinControl::~TWinControl() {
-  // Children that outlive this control lose their parent; their widgets have
-  // gone with ours or go when their controls are destroyed.
-  for (TControl* child : controls_) child->parent_ = nullptr;
-  controls_.clear();
+  // The controls on this one come off it first, so that taking down this
+  // native control never takes theirs; they stay until their owner goes.
+  while (!controls_.empty()) controls_.back()->SetParent(nullptr);
 }
 
 void TWinControl::SetTabOrder(int order) {
@@ -314,8 +296,14 @@ void TWinControl::SetFocusable(bool focusable) {
 }
 
 void TWinControl::ApplyFocusPolicy() {
-  if (!Widget()) return;
-  Widget()->setFocusPolicy(!focusable_ ? Qt::NoFocus : tabStop_ ? Qt::StrongFocus : Qt::ClickFocus);
+  if (!Peer()) return;
+  Peer()->SetFocusPolicy(!focusable_ ? peers::FocusPolicy::None
+                         : tabStop_  ? peers::FocusPolicy::TabAndClick
+                                     : peers::FocusPolicy::Click);
+}
+
+void TWinControl::SetFocus(bool byKeyboard) {
+  if (Peer() && focusable_) Peer()->SetFocus(byKeyboard);
 }
 
 void TWinControl::TabChainChanged() {
@@ -324,21 +312,23 @@ void TWinControl::TabChainChanged() {
   if (auto* form = dynamic_cast<TForm*>(top)) form->UpdateTabOrder();
 }
 
-void TWinControl::SetProperty(const std::string& name, const PropValue& value) {
-  if (name == "TabOrder") {
-    SetTabOrder(IntValue(name, value));
-  } else if (name == "TabStop") {
-    SetTabStop(BoolValue(name, value));
-  } else {
-    TControl::SetProperty(name, value);
-  }
+void TWinControl::NotifyFontChanged() {
+  TControl::NotifyFontChanged();
+  for (TControl* child : controls_) child->NotifyFontChanged();
 }
 
 // ---------------------------------------------------------------------------
 // TGroupBox
 
+const ClassInfo& TGroupBox::StaticClass() {
+  static const ClassInfo info{"TGroupBox", &TWinControl::StaticClass(), &CreateComponent<TGroupBox>, {}, {}};
+  return info;
+}
+
 TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner) {
-  SetWidget(new GroupBoxWidget);
+  auto peer = WidgetSet::Current().CreateGroupBox();
+  box_ = peer.get();
+  SetPeer(std::move(peer));
   SetFocusable(false);
   SetTabStop(false);
 }
@@ -347,23 +337,39 @@ void TGroupBox::SetCaption(const AnsiString& caption) {
   TControl::SetCaption(caption);
   // Shown as it stands: the status line shows paths, and an '&' in a path
   // is a character like any other.
-  if (auto* box = static_cast<GroupBoxWidget*>(Widget())) box->SetCaption(DisplayText(caption));
+  box_->SetCaption(text::DisplayText(caption));
 }
 
 // ---------------------------------------------------------------------------
 // TLabel
 
-TLabel::TLabel(TComponent* owner) : TControl(owner) {
-  auto* label = new LabelWidget;
-  label->setTextFormat(Qt::PlainText);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setFocusPolicy(Qt::NoFocus);
-  label->fontChanged = [this] { AdjustSize(); };
-  SetWidget(label);
+namespace {
+
+void SetLabelFocusControl(TLabel& label, const std::string& name, const PropValue& value) {
+  const std::string& target = props::IdentValue(name, value);
+  TComponent* component = label.Owner() ? label.Owner()->FindComponent(target) : nullptr;
+  auto* control = dynamic_cast<TWinControl*>(component);
+  if (!control) props::ThrowBadValue(name, value);
+  label.SetFocusControl(control);
 }
 
-TLabel::~TLabel() {
-  if (auto* label = static_cast<LabelWidget*>(Widget())) label->fontChanged = nullptr;
+}  // namespace
+
+const ClassInfo& TLabel::StaticClass() {
+  using namespace props;
+  static const ClassInfo info{"TLabel",
+                              &TControl::StaticClass(),
+                              &CreateComponent<TLabel>,
+                              {Custom<TLabel>("FocusControl", SetLabelFocusControl),
+                               Property("AutoSize", &TLabel::SetAutoSize)},
+                              {}};
+  return info;
+}
+
+TLabel::TLabel(TComponent* owner) : TControl(owner) {
+  auto peer = WidgetSet::Current().CreateLabel(*this);
+  label_ = peer.get();
+  SetPeer(std::move(peer));
 }
 
 void TLabel::SetCaption(const AnsiString& caption) {
@@ -372,40 +378,35 @@ void TLabel::SetCaption(const AnsiString& caption) {
 }
 
 void TLabel::ShowCaption() {
-  auto* label = static_cast<QLabel*>(Widget());
-  if (!label) return;
-  const QString text = DisplayText(Caption());
-  // With a buddy the label turns '&' into its access key itself; without one
-  // it would show the marks, so they go.
-  label->setText(label->buddy() ? text : StripAccessKey(text));
-  if (QWidget* buddy = label->buddy()) buddy->setAccessibleName(StripAccessKey(text).trimmed());
+  const std::string shown = text::DisplayText(Caption());
+  // With a focus control the '&' marks its access key; without one the
+  // marks would show, so they go.
+  label_->SetCaption(focusControl_ ? shown : text::StripAccessKey(shown), focusControl_ != nullptr);
+  if (focusControl_ && focusControl_->Peer())
+    focusControl_->Peer()->SetAccessibleName(Trimmed(text::StripAccessKey(shown)));
   AdjustSize();
 }
 
 void TLabel::AdjustSize() {
-  auto* label = static_cast<QLabel*>(Widget());
-  if (!autoSize_ || !label) return;
-  const QFontMetrics metrics(label->font());
-  const QString shown = StripAccessKey(DisplayText(Caption()));
-  label->resize(metrics.horizontalAdvance(shown), metrics.height());
+  if (!autoSize_) return;
+  const peers::Size size = label_->TextExtent(text::StripAccessKey(text::DisplayText(Caption())));
+  SetBounds(Left(), Top(), size.width, size.height);
 }
 
 void TLabel::SetFocusControl(TWinControl* control) {
-  focusWatch_.reset();
-  // A control without its widget is on its way out already.
-  focusControl_ = control && control->Widget() ? control : nullptr;
-  if (auto* label = static_cast<QLabel*>(Widget())) label->setBuddy(focusControl_ ? focusControl_->Widget() : nullptr);
-  if (focusControl_) {
-    focusWatch_ = std::make_unique<QObject>();
-    QObject::connect(focusControl_->Widget(), &QObject::destroyed, focusWatch_.get(), [this] { FocusControlGone(); });
-  }
+  if (focusControl_) RemoveFreeNotification(focusControl_);
+  focusControl_ = control;
+  if (focusControl_) FreeNotification(focusControl_);
+  label_->SetFocusControl(focusControl_ ? focusControl_->Peer() : nullptr);
   ShowCaption();
 }
 
-void TLabel::FocusControlGone() {
+void TLabel::Notification(TComponent* component, TOperation operation) {
+  TControl::Notification(component, operation);
+  if (operation != TOperation::opRemove || component != focusControl_) return;
   focusControl_ = nullptr;
-  if (auto* label = static_cast<QLabel*>(Widget())) label->setBuddy(nullptr);
-  // Without a buddy the label shows no access key, so its marks go.
+  label_->SetFocusControl(nullptr);
+  // Without a focus control the label shows no access key, so its marks go.
   ShowCaption();
 }
 
@@ -414,204 +415,239 @@ void TLabel::SetAutoSize(bool autoSize) {
   AdjustSize();
 }
 
-void TLabel::SetProperty(const std::string& name, const PropValue& value) {
-  if (name == "FocusControl") {
-    const std::string& target = IdentValue(name, value);
-    TComponent* component = Owner() ? Owner()->FindComponent(target) : nullptr;
-    auto* control = dynamic_cast<TWinControl*>(component);
-    if (!control) ThrowBadValue(name, value);
-    SetFocusControl(control);
-  } else if (name == "AutoSize") {
-    SetAutoSize(BoolValue(name, value));
-  } else {
-    TControl::SetProperty(name, value);
-    // A size, caption or font from the description gives way to the
-    // caption's own size while AutoSize is on.
-    AdjustSize();
-  }
+void TLabel::PropertySet(const std::string&) {
+  // A size, caption or font from the description gives way to the
+  // caption's own size while AutoSize is on.
+  AdjustSize();
+}
+
+void TLabel::AccessKeyPressed() {
+  // The access key takes the focus to the control the label names.
+  if (focusControl_ && focusControl_->TakesInput()) focusControl_->SetFocus(true);
 }
 
 // ---------------------------------------------------------------------------
 // TEdit
 
+namespace {
+
+void SetEditText(TEdit& edit, const std::string& name, const PropValue& value) {
+  edit.SetText(props::StringValue(name, value));
+}
+
+}  // namespace
+
+const ClassInfo& TEdit::StaticClass() {
+  using namespace props;
+  static const ClassInfo info{"TEdit",
+                              &TWinControl::StaticClass(),
+                              &CreateComponent<TEdit>,
+                              {Custom<TEdit>("Text", SetEditText), Property("MaxLength", &TEdit::SetMaxLength)},
+                              {}};
+  return info;
+}
+
 TEdit::TEdit(TComponent* owner) : TWinControl(owner) {
-  SetWidget(new QLineEdit);
+  auto peer = WidgetSet::Current().CreateEdit(*this);
+  edit_ = peer.get();
+  SetPeer(std::move(peer));
   ApplyFocusPolicy();
 }
 
-AnsiString TEdit::Text() const {
-  auto* edit = static_cast<QLineEdit*>(Widget());
-  return edit ? QStringToAnsi(edit->text()) : AnsiString();
-}
+AnsiString TEdit::Text() const { return platform::Utf8ToAnsi(text_); }
 
-void TEdit::SetText(const AnsiString& text) {
-  auto* edit = static_cast<QLineEdit*>(Widget());
-  if (!edit) return;
-  const QSignalBlocker blocker(edit);
-  edit->setText(AnsiToQString(text));
-}
+void TEdit::SetText(const AnsiString& text) { Accept(platform::AnsiToUtf8(text), true); }
 
 void TEdit::SetMaxLength(int length) {
   maxLength_ = std::max(0, length);
-  // One byte of the code page is one character, and every character of the
-  // code page is one UTF-16 unit, so the limit carries over as it is.
-  if (auto* edit = static_cast<QLineEdit*>(Widget())) {
-    const QSignalBlocker blocker(edit);
-    edit->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
-  }
+  edit_->SetMaxLength(maxLength_);
+  const std::string before = text_;
+  Accept(text_, false);
+  if (text_ != before) edit_->SetText(text_);
 }
 
-void TEdit::SetProperty(const std::string& name, const PropValue& value) {
-  if (name == "Text") {
-    SetText(StringValue(name, value));
-  } else if (name == "MaxLength") {
-    SetMaxLength(IntValue(name, value));
-  } else {
-    TWinControl::SetProperty(name, value);
-  }
+void TEdit::Accept(std::string text, bool mirror) {
+  if (maxLength_ > 0 && text::CharacterCount(text) > static_cast<std::size_t>(maxLength_))
+    text = text::FirstCharacters(text, static_cast<std::size_t>(maxLength_));
+  text_ = std::move(text);
+  if (mirror) edit_->SetText(text_);
+}
+
+std::string TEdit::UserEdited(const std::string& text) {
+  // A box that takes no input keeps what it has.
+  if (TakesInput()) Accept(text, false);
+  return text_;
 }
 
 // ---------------------------------------------------------------------------
 // TButton
 
+const ClassInfo& TButton::StaticClass() {
+  using namespace props;
+  static const ClassInfo info{"TButton", &TWinControl::StaticClass(), &CreateComponent<TButton>, {},
+                              {Event("OnClick", &TButton::OnClick)}};
+  return info;
+}
+
 TButton::TButton(TComponent* owner) : TWinControl(owner) {
-  auto* button = new ButtonWidget;
-  QObject::connect(button, &QAbstractButton::clicked, button, [this] { InvokeGuarded(OnClick, this); });
-  SetWidget(button);
+  auto peer = WidgetSet::Current().CreateButton(*this);
+  button_ = peer.get();
+  SetPeer(std::move(peer));
   ApplyFocusPolicy();
 }
 
 void TButton::Click() {
-  // QAbstractButton::click does nothing while the button is disabled.
-  if (auto* button = static_cast<QPushButton*>(Widget())) button->click();
+  if (TakesInput()) InvokeGuarded(OnClick, this);
 }
 
 void TButton::SetCaption(const AnsiString& caption) {
   TControl::SetCaption(caption);
-  // The button makes Alt+letter of the '&' in its text.
-  if (auto* button = static_cast<QPushButton*>(Widget())) button->setText(DisplayText(caption));
+  button_->SetCaption(text::DisplayText(caption));
 }
 
-void TButton::SetEvent(const std::string& name, TNotifyEvent handler) {
-  if (name == "OnClick")
-    OnClick = std::move(handler);
-  else
-    TWinControl::SetEvent(name, std::move(handler));
+void TButton::UserClicked() { Click(); }
+
+void TButton::AccessKeyPressed() {
+  // The access key presses the button at once, like a click.
+  Click();
+}
+
+bool TButton::EnterPressed(bool modified, bool autoRepeat) {
+  // Never a default button: Return and Enter press it only while it has the
+  // focus, as Space does, and only without Shift, Ctrl or Alt.
+  if (modified) return false;
+  if (!autoRepeat) Click();
+  return true;
 }
 
 // ---------------------------------------------------------------------------
 // TCheckBox
 
+const ClassInfo& TCheckBox::StaticClass() {
+  using namespace props;
+  static const ClassInfo info{"TCheckBox", &TWinControl::StaticClass(), &CreateComponent<TCheckBox>,
+                              {Property("Checked", &TCheckBox::SetChecked)},
+                              {Event("OnClick", &TCheckBox::OnClick)}};
+  return info;
+}
+
 TCheckBox::TCheckBox(TComponent* owner) : TWinControl(owner) {
-  auto* box = new CheckBoxWidget;
-  // Only what the user does reaches this: the setter blocks the signal.
-  QObject::connect(box, &QAbstractButton::toggled, box, [this](bool checked) {
-    checked_ = checked;
-    InvokeGuarded(OnClick, this);
-  });
-  SetWidget(box);
+  auto peer = WidgetSet::Current().CreateCheckBox(*this);
+  box_ = peer.get();
+  SetPeer(std::move(peer));
   ApplyFocusPolicy();
 }
 
 void TCheckBox::SetChecked(bool checked) {
   if (checked == checked_) return;
   checked_ = checked;
-  if (auto* box = static_cast<QCheckBox*>(Widget())) {
-    const QSignalBlocker blocker(box);
-    box->setChecked(checked);
-  }
+  box_->SetChecked(checked);
   InvokeGuarded(OnClick, this);
 }
 
 void TCheckBox::SetCaption(const AnsiString& caption) {
   TControl::SetCaption(caption);
-  if (auto* box = static_cast<QCheckBox*>(Widget())) box->setText(DisplayText(caption));
+  box_->SetCaption(text::DisplayText(caption));
 }
 
-void TCheckBox::SetProperty(const std::string& name, const PropValue& value) {
-  if (name == "Checked")
-    SetChecked(BoolValue(name, value));
-  else
-    TWinControl::SetProperty(name, value);
-}
-
-void TCheckBox::SetEvent(const std::string& name, TNotifyEvent handler) {
-  if (name == "OnClick")
-    OnClick = std::move(handler);
-  else
-    TWinControl::SetEvent(name, std::move(handler));
+void TCheckBox::UserToggled(bool checked) {
+  if (!TakesInput()) {
+    box_->SetChecked(checked_);
+    return;
+  }
+  if (checked == checked_) return;
+  checked_ = checked;
+  InvokeGuarded(OnClick, this);
 }
 
 // ---------------------------------------------------------------------------
 // TTrackBar
 
+namespace {
+
+constexpr std::pair<const char*, TTrackBarOrientation> kOrientations[] = {
+    {"trHorizontal", TTrackBarOrientation::trHorizontal}, {"trVertical", TTrackBarOrientation::trVertical}};
+constexpr std::pair<const char*, TTickMark> kTickMarks[] = {
+    {"tmBottomRight", TTickMark::tmBottomRight}, {"tmTopLeft", TTickMark::tmTopLeft}, {"tmBoth", TTickMark::tmBoth}};
+constexpr std::pair<const char*, TTickStyle> kTickStyles[] = {
+    {"tsNone", TTickStyle::tsNone}, {"tsAuto", TTickStyle::tsAuto}, {"tsManual", TTickStyle::tsManual}};
+
+}  // namespace
+
+const ClassInfo& TTrackBar::StaticClass() {
+  using namespace props;
+  static const ClassInfo info{"TTrackBar",
+                              &TWinControl::StaticClass(),
+                              &CreateComponent<TTrackBar>,
+                              {Property("Min", &TTrackBar::SetMin), Property("Max", &TTrackBar::SetMax),
+                               Property("Position", &TTrackBar::SetPosition),
+                               Property("LineSize", &TTrackBar::SetLineSize),
+                               Property("PageSize", &TTrackBar::SetPageSize),
+                               Property("Frequency", &TTrackBar::SetFrequency),
+                               Enum("Orientation", &TTrackBar::SetOrientation, kOrientations),
+                               Enum("TickMarks", &TTrackBar::SetTickMarks, kTickMarks),
+                               Enum("TickStyle", &TTrackBar::SetTickStyle, kTickStyles)},
+                              {Event("OnChange", &TTrackBar::OnChange)}};
+  return info;
+}
+
 TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner) {
-  auto* slider = new QSlider(Qt::Horizontal);
-  slider->setTracking(true);
-  // Every scroll action of the user (a key, a click beside the thumb, each
-  // step of a held button, each move of a drag, the wheel) is one
-  // notification; the slider has already moved when it arrives.
-  QObject::connect(slider, &QAbstractSlider::actionTriggered, slider, [this](int) { UserScrolled(); });
-  // The end of a drag is one more, even though the position stays.
-  QObject::connect(slider, &QAbstractSlider::sliderReleased, slider, [this] { UserScrolled(); });
-  SetWidget(slider);
-  MirrorRange();
+  auto peer = WidgetSet::Current().CreateTrackBar(*this);
+  bar_ = peer.get();
+  SetPeer(std::move(peer));
+  bar_->SetRange(range_);
   MirrorTicks();
   ApplyFocusPolicy();
 }
 
-void TTrackBar::UserScrolled() {
-  auto* slider = static_cast<QSlider*>(Widget());
-  if (!slider) return;
-  position_ = slider->sliderPosition();
+void TTrackBar::UserScrolled(peers::ScrollAction, int position) {
+  // Every scroll action counts, even one that leaves the position as it was
+  // (a key at the end, the end of a drag).
+  if (!TakesInput()) {
+    bar_->SetRange(range_);
+    return;
+  }
+  range_.position = std::clamp(position, range_.min, range_.max);
   InvokeGuarded(OnChange, this);
 }
 
-void TTrackBar::MirrorRange() {
-  auto* slider = static_cast<QSlider*>(Widget());
-  if (!slider) return;
-  const QSignalBlocker blocker(slider);
-  slider->setRange(min_, max_);
-  slider->setValue(position_);
-  slider->setSingleStep(lineSize_);
-  slider->setPageStep(pageSize_);
-}
-
 void TTrackBar::MirrorTicks() {
-  auto* slider = static_cast<QSlider*>(Widget());
-  if (!slider) return;
-  const QSignalBlocker blocker(slider);
-  slider->setOrientation(vertical_ ? Qt::Vertical : Qt::Horizontal);
-  slider->setTickInterval(frequency_);
   // Manual ticks would be set one by one; without any, only the ends remain,
   // which the slider's own ends show already.
-  slider->setTickPosition(TickPositionFor(tickStyle_ != TickStyle::Auto, ticks_ == Ticks::TopLeft,
-                                          ticks_ == Ticks::Both));
+  peers::TickMarks marks = peers::TickMarks::None;
+  if (style_ == TTickStyle::tsAuto) {
+    switch (marks_) {
+      case TTickMark::tmBottomRight: marks = peers::TickMarks::BottomRight; break;
+      case TTickMark::tmTopLeft: marks = peers::TickMarks::TopLeft; break;
+      case TTickMark::tmBoth: marks = peers::TickMarks::Both; break;
+    }
+  }
+  bar_->SetTicks({orientation_ == TTrackBarOrientation::trVertical, marks, frequency_});
 }
 
 void TTrackBar::SetRange(int min, int max, int position) {
   if (max < min) return;  // such a range is refused as a whole
   const int clamped = std::clamp(position, min, max);
-  const bool changed = clamped != position_;
-  min_ = min;
-  max_ = max;
-  position_ = clamped;
-  MirrorRange();
+  const bool changed = clamped != range_.position;
+  range_.min = min;
+  range_.max = max;
+  range_.position = clamped;
+  bar_->SetRange(range_);
   if (changed) InvokeGuarded(OnChange, this);
 }
 
-void TTrackBar::SetMin(int value) { SetRange(value, max_, position_); }
-void TTrackBar::SetMax(int value) { SetRange(min_, value, position_); }
-void TTrackBar::SetPosition(int value) { SetRange(min_, max_, value); }
+void TTrackBar::SetMin(int value) { SetRange(value, range_.max, range_.position); }
+void TTrackBar::SetMax(int value) { SetRange(range_.min, value, range_.position); }
+void TTrackBar::SetPosition(int value) { SetRange(range_.min, range_.max, value); }
 
 void TTrackBar::SetLineSize(int size) {
-  lineSize_ = std::max(1, size);
-  MirrorRange();
+  range_.lineSize = std::max(1, size);
+  bar_->SetRange(range_);
 }
 
 void TTrackBar::SetPageSize(int size) {
-  pageSize_ = std::max(1, size);
-  MirrorRange();
+  range_.pageSize = std::max(1, size);
+  bar_->SetRange(range_);
 }
 
 void TTrackBar::SetFrequency(int frequency) {
@@ -619,86 +655,63 @@ void TTrackBar::SetFrequency(int frequency) {
   MirrorTicks();
 }
 
-void TTrackBar::SetProperty(const std::string& name, const PropValue& value) {
-  if (name == "Min") {
-    SetMin(IntValue(name, value));
-  } else if (name == "Max") {
-    SetMax(IntValue(name, value));
-  } else if (name == "Position") {
-    SetPosition(IntValue(name, value));
-  } else if (name == "LineSize") {
-    SetLineSize(IntValue(name, value));
-  } else if (name == "PageSize") {
-    SetPageSize(IntValue(name, value));
-  } else if (name == "Frequency") {
-    SetFrequency(IntValue(name, value));
-  } else if (name == "Orientation") {
-    const std::string& ident = IdentValue(name, value);
-    if (ident == "trHorizontal") vertical_ = false;
-    else if (ident == "trVertical") vertical_ = true;
-    else ThrowBadValue(name, value);
-    MirrorTicks();
-  } else if (name == "TickMarks") {
-    const std::string& ident = IdentValue(name, value);
-    if (ident == "tmBottomRight") ticks_ = Ticks::BottomRight;
-    else if (ident == "tmTopLeft") ticks_ = Ticks::TopLeft;
-    else if (ident == "tmBoth") ticks_ = Ticks::Both;
-    else ThrowBadValue(name, value);
-    MirrorTicks();
-  } else if (name == "TickStyle") {
-    const std::string& ident = IdentValue(name, value);
-    if (ident == "tsAuto") tickStyle_ = TickStyle::Auto;
-    else if (ident == "tsManual") tickStyle_ = TickStyle::Manual;
-    else if (ident == "tsNone") tickStyle_ = TickStyle::None;
-    else ThrowBadValue(name, value);
-    MirrorTicks();
-  } else {
-    TWinControl::SetProperty(name, value);
-  }
+void TTrackBar::SetOrientation(TTrackBarOrientation orientation) {
+  orientation_ = orientation;
+  MirrorTicks();
 }
 
-void TTrackBar::SetEvent(const std::string& name, TNotifyEvent handler) {
-  if (name == "OnChange")
-    OnChange = std::move(handler);
-  else
-    TWinControl::SetEvent(name, std::move(handler));
+void TTrackBar::SetTickMarks(TTickMark marks) {
+  marks_ = marks;
+  MirrorTicks();
+}
+
+void TTrackBar::SetTickStyle(TTickStyle style) {
+  style_ = style;
+  MirrorTicks();
 }
 
 // ---------------------------------------------------------------------------
 // TImage
 
+struct ImageProperties {
+  static void PictureData(TImage& image, const std::string& name, const PropValue& value) {
+    if (value.kind != PropValue::Kind::Bytes) props::ThrowBadValue(name, value);
+    image.picture_->Bitmap()->LoadFromBytes(value.bytes);
+    image.picture_->Changed();
+  }
+  template <int peers::Size::*dimension, bool largest>
+  static void Constraint(TImage& image, const std::string& name, const PropValue& value) {
+    const int size = props::IntValue(name, value);
+    // 0 (or less) is no limit for a largest size, and nothing for a smallest.
+    (largest ? image.largest_ : image.smallest_).*dimension = std::max(0, size);
+    image.SetSizeLimits(image.smallest_, image.largest_);
+  }
+};
+
+const ClassInfo& TImage::StaticClass() {
+  using namespace props;
+  using S = peers::Size;
+  static const ClassInfo info{
+      "TImage",
+      &TControl::StaticClass(),
+      &CreateComponent<TImage>,
+      {Custom<TImage>("Picture.Data", ImageProperties::PictureData),
+       Custom<TImage>("Constraints.MinWidth", ImageProperties::Constraint<&S::width, false>),
+       Custom<TImage>("Constraints.MinHeight", ImageProperties::Constraint<&S::height, false>),
+       Custom<TImage>("Constraints.MaxWidth", ImageProperties::Constraint<&S::width, true>),
+       Custom<TImage>("Constraints.MaxHeight", ImageProperties::Constraint<&S::height, true>)},
+      {}};
+  return info;
+}
+
 TImage::TImage(TComponent* owner) : TControl(owner), picture_(std::make_unique<TPicture>()) {
-  auto* image = new ImageWidget(picture_.get());
-  SetWidget(image);
-  picture_->OnChange = [this] {
-    if (Widget()) Widget()->update();
-  };
+  auto peer = WidgetSet::Current().CreateImage();
+  image_ = peer.get();
+  SetPeer(std::move(peer));
+  image_->ShowBitmap(picture_->Bitmap());
+  picture_->OnChange = [this] { image_->Repaint(); };
 }
 
 TImage::~TImage() { picture_->OnChange = nullptr; }
-
-void TImage::SetProperty(const std::string& name, const PropValue& value) {
-  // The widget may have gone with its parent's; the value is checked all the same.
-  QWidget* widget = Widget();
-  if (name == "Picture.Data") {
-    if (value.kind != PropValue::Kind::Bytes) ThrowBadValue(name, value);
-    picture_->Bitmap()->LoadFromBytes(value.bytes);
-    picture_->Changed();
-  } else if (name == "Constraints.MinWidth") {
-    const int width = std::max(0, IntValue(name, value));
-    if (widget) widget->setMinimumWidth(width);
-  } else if (name == "Constraints.MinHeight") {
-    const int height = std::max(0, IntValue(name, value));
-    if (widget) widget->setMinimumHeight(height);
-  } else if (name == "Constraints.MaxWidth") {
-    const int width = IntValue(name, value);
-    if (widget) widget->setMaximumWidth(width > 0 ? width : QWIDGETSIZE_MAX);  // 0: no limit
-  } else if (name == "Constraints.MaxHeight") {
-    const int height = IntValue(name, value);
-    if (widget) widget->setMaximumHeight(height > 0 ? height : QWIDGETSIZE_MAX);
-  } else {
-    TControl::SetProperty(name, value);
-  }
-}
 
 }  // namespace vcl

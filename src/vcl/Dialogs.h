@@ -1,12 +1,17 @@
 // File dialogs and message boxes.
 //
 // Every dialog and box goes through one seam (UiHooks) so that window tests
-// can answer them from a script; with no hook set, the real Qt dialogs run.
+// can answer them from a script; with no hook set, the widget set's real
+// dialogs run.
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "vcl/Classes.h"
+#include "vcl/peers/DialogPeer.h"
 
 namespace vcl {
 
@@ -19,11 +24,13 @@ enum TOpenOption : unsigned {
   ofOverwritePrompt = 1u << 4,
 };
 
-class TOpenDialog : public TComponent {
+class TOpenDialog : public TComponent, public peers::FileDialogSink {
  public:
   explicit TOpenDialog(TComponent* owner);
+  static const ClassInfo& StaticClass();
+  const ClassInfo& ClassType() const override { return StaticClass(); }
   // Shows the dialog modally; true when the user chose a file (FileName).
-  virtual bool Execute();
+  bool Execute();
   virtual bool IsSaveDialog() const { return false; }
 
   // "Description|pattern|Description|pattern"
@@ -37,20 +44,34 @@ class TOpenDialog : public TComponent {
   // The dialog's caption; empty for the system's own.
   AnsiString Title;
 
-  void SetProperty(const std::string& name, const PropValue& value) override;
+  void SetFilterIndex(int index) { FilterIndex = index; }
+  void SetOptions(unsigned options) { Options = options; }
+
+  // From the peer: with ofPathMustExist, a typed path into a folder that
+  // does not exist is refused with a warning, the dialog left open.
+  std::optional<std::string> CheckChoice(const std::string& path) override;
 };
 
 class TSaveDialog : public TOpenDialog {
  public:
   using TOpenDialog::TOpenDialog;
+  static const ClassInfo& StaticClass();
+  const ClassInfo& ClassType() const override { return StaticClass(); }
   bool IsSaveDialog() const override { return true; }
 };
+
+// A dialog filter "Description|pattern;pattern|..." as its entries.
+std::vector<peers::FileFilter> ParseFilter(const AnsiString& filter);
+// A default extension as a suffix: "*.gxe", ".gxe" and "gxe" give "gxe"; one
+// with wildcards gives "".
+std::string DefaultSuffix(const AnsiString& defaultExt);
 
 // Message box flags and answers.
 enum : unsigned {
   MB_OK = 0x0,
   MB_YESNO = 0x4,
   MB_ICONERROR = 0x10,
+  MB_ICONQUESTION = 0x20,
   MB_ICONWARNING = 0x30,
   MB_ICONINFORMATION = 0x40,
 };

@@ -1,63 +1,52 @@
 #include "vcl/ExtCtrls.h"
 
-#include <QObject>
-#include <QTimerEvent>
-
-#include <algorithm>
-
 #include "vcl/Dialogs.h"
 #include "vcl/Exception.h"
 #include "vcl/Forms.h"
-#include "vcl/QtSupport.h"
+#include "vcl/Properties.h"
+#include "vcl/peers/WidgetSet.h"
 
 namespace vcl {
 
-// The system timer: a QObject's own timer, whose ticks arrive as events of the
-// user-interface thread, also inside the loops of modal dialogs.
-struct TTimer::Impl : QObject {
-  explicit Impl(TTimer* owner) : owner(owner) {}
+namespace {
 
-  void timerEvent(QTimerEvent* event) override {
-    if (event->timerId() == id) InvokeGuarded(owner->onTimer_, owner);
-  }
+void SetTimerInterval(TTimer& timer, const std::string& name, const PropValue& value) {
+  const int interval = props::IntValue(name, value);
+  if (interval < 0) props::ThrowBadValue(name, value);
+  timer.SetInterval(static_cast<unsigned>(interval));
+}
 
-  void Start(unsigned interval) {
-    const UiHooks& hooks = Hooks();
-    if (hooks.timerAvailable && !hooks.timerAvailable()) Refuse();
-    id = startTimer(static_cast<int>(std::min<unsigned>(interval, 0x7FFFFFFF)), Qt::PreciseTimer);
-    if (id == 0) Refuse();
-  }
+}  // namespace
 
-  void Stop() {
-    if (id != 0) killTimer(id);
-    id = 0;
-  }
+const ClassInfo& TTimer::StaticClass() {
+  using namespace props;
+  static const ClassInfo info{"TTimer",
+                              &TComponent::StaticClass(),
+                              &CreateComponent<TTimer>,
+                              {Property("Enabled", &TTimer::SetEnabled),
+                               Custom<TTimer>("Interval", SetTimerInterval)},
+                              {Event("OnTimer", &TTimer::SetOnTimer)}};
+  return info;
+}
 
-  [[noreturn]] static void Refuse() { throw EOutOfResources("Not enough timers available"); }
+TTimer::TTimer(TComponent* owner) : TComponent(owner), peer_(peers::WidgetSet::Current().CreateTimer(*this)) {}
 
-  TTimer* owner;
-  int id = 0;
-};
-
-TTimer::TTimer(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>(this)) {}
-
-TTimer::~TTimer() { impl_->Stop(); }
+TTimer::~TTimer() { peer_->Stop(); }
 
 bool TTimer::ShouldRun() const { return enabled_ && interval_ > 0 && static_cast<bool>(onTimer_); }
 
-bool TTimer::Running() const { return impl_->id != 0; }
-
 void TTimer::Restart() {
-  impl_->Stop();
+  peer_->Stop();
+  running_ = false;
   if (!ShouldRun()) return;
-  try {
-    impl_->Start(interval_);
-  } catch (...) {
+  const UiHooks& hooks = Hooks();
+  if ((hooks.timerAvailable && !hooks.timerAvailable()) || !peer_->Start(interval_)) {
     // A refused timer leaves the timer off, so that switching it on again
     // asks the system again.
     enabled_ = false;
-    throw;
+    throw EOutOfResources("Not enough timers available");
   }
+  running_ = true;
 }
 
 void TTimer::SetEnabled(bool enabled) {
@@ -81,26 +70,6 @@ void TTimer::SetOnTimer(TNotifyEvent handler) {
   // Only a change between "nothing to call" and "something to call" touches
   // the system timer; a running period goes on.
   if (ShouldRun() != Running()) Restart();
-}
-
-void TTimer::SetProperty(const std::string& name, const PropValue& value) {
-  if (name == "Enabled") {
-    SetEnabled(detail::BoolValue(name, value));
-  } else if (name == "Interval") {
-    const int interval = detail::IntValue(name, value);
-    if (interval < 0) detail::ThrowBadValue(name, value);
-    SetInterval(static_cast<unsigned>(interval));
-  } else {
-    TComponent::SetProperty(name, value);
-  }
-}
-
-void TTimer::SetEvent(const std::string& name, TNotifyEvent handler) {
-  if (name != "OnTimer") {
-    TComponent::SetEvent(name, std::move(handler));
-    return;
-  }
-  SetOnTimer(std::move(handler));
 }
 
 }  // namespace vcl

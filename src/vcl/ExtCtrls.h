@@ -4,13 +4,16 @@
 #include <memory>
 
 #include "vcl/Classes.h"
+#include "vcl/peers/TimerPeer.h"
 
 namespace vcl {
 
-class TTimer : public TComponent {
+class TTimer : public TComponent, public peers::TimerSink {
  public:
   explicit TTimer(TComponent* owner);
   ~TTimer() override;
+  static const ClassInfo& StaticClass();
+  const ClassInfo& ClassType() const override { return StaticClass(); }
   // Like the platform's, a timer holds a system timer only while it is
   // enabled, has a non-zero interval and has a handler to call; so the
   // handler is set through SetOnTimer, which starts or stops the system
@@ -27,25 +30,22 @@ class TTimer : public TComponent {
   unsigned Interval() const { return interval_; }
   // A new interval while the timer runs starts a new period.
   void SetInterval(unsigned milliseconds);
-  void SetProperty(const std::string& name, const PropValue& value) override;
-  // "OnTimer" binds through SetOnTimer.
-  void SetEvent(const std::string& name, TNotifyEvent handler) override;
 
   // Whether a system timer is counting now.
-  bool Running() const;
+  bool Running() const { return running_; }
   // Delivers one tick as the system timer would (OnTimer, inside the failure
   // guard); nothing while no system timer runs. Lets tests step an animation
   // without waiting for the clock.
-  void Tick();
+  void Tick() override;
 
  private:
   bool ShouldRun() const;
   // Stops the system timer and, when ShouldRun(), starts a new period.
   void Restart();
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<peers::TimerPeer> peer_;
   TNotifyEvent onTimer_;
   bool enabled_ = true;
+  bool running_ = false;
   unsigned interval_ = 1000;
 };
 

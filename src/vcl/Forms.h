@@ -10,6 +10,8 @@
 #include "vcl/Classes.h"
 #include "vcl/Controls.h"
 #include "vcl/Exception.h"
+#include "vcl/peers/ApplicationPeer.h"
+#include "vcl/peers/FormPeer.h"
 
 namespace vcl {
 
@@ -68,13 +70,20 @@ class Publisher {
   std::vector<MethodBinding> methods_;
 };
 
-class TForm : public TWinControl {
+// The class of that name that a description can make, or null.
+const ClassInfo* FindClass(const std::string& name);
+
+enum class TPosition { poDesigned, poScreenCenter };
+
+class TForm : public TWinControl, public peers::FormSink {
  public:
   explicit TForm(TComponent* owner);
   ~TForm() override;
+  static const ClassInfo& StaticClass();
+  const ClassInfo& ClassType() const override { return StaticClass(); }
 
-  int ClientWidth() const;
-  int ClientHeight() const;
+  int ClientWidth() const { return clientSize_.width; }
+  int ClientHeight() const { return clientSize_.height; }
   void SetClientWidth(int width);
   void SetClientHeight(int height);
   // The menu installed; null again once that menu is destroyed.
@@ -89,12 +98,21 @@ class TForm : public TWinControl {
   void Close();
 
   void SetCaption(const AnsiString& caption) override;
-  void SetProperty(const std::string& name, const PropValue& value) override;
-  QWidget* ClientArea() const override;
+  // A fixed border (bsSingle, bsDialog, bsToolWindow) keeps the user from
+  // resizing the window and takes away its maximize button.
+  void SetFixedBorder(bool fixed);
+  // biSystemMenu, biMinimize, biMaximize (biHelp has no place here).
+  void SetBorderIcons(unsigned icons);
+  void SetPosition(TPosition position);
+  void SetColor(peers::WindowColor color);
 
   // Rebuilds the chain of the Tab key from the TabOrder of the controls:
   // siblings in TabOrder, a frame's controls at the frame's own place.
   void UpdateTabOrder();
+
+  // From the peer.
+  void AboutToShow() override;
+  void Closed() override;
 
  protected:
   // Builds the components of the description, applies every setting in the
@@ -104,21 +122,24 @@ class TForm : public TWinControl {
   // that does not exist.
   void InitInheritedComponent(const FormDescription& description, const Publisher& published);
   bool IsTopLevel() const override { return true; }
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   // The part of InitInheritedComponent that runs while the form is loading.
   void LoadDescription(const FormDescription& description, const Publisher& published);
-  void ApplyClientSize();
-  void ApplyWindowFlags();
-  void CentreOnScreen();
+  peers::FormPeer* form_ = nullptr;
   TMainMenu* menu_ = nullptr;
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  peers::Size clientSize_{300, 200};
+  peers::WindowFrame frame_;
+  TPosition position_ = TPosition::poDesigned;
+  bool shownBefore_ = false;
+  bool loading_ = false;
+  bool destroying_ = false;
 };
 
 // Runs a handler inside the failure guard: a failure ends the handler and is
-// shown in the standard exception box; nothing escapes into Qt's loop. The
-// handler runs from a copy, so it may rebind or clear its own event.
+// shown in the standard exception box; nothing escapes into the widget set's
+// loop. The handler runs from a copy, so it may rebind or clear its own event.
 void InvokeGuarded(const TNotifyEvent& handler, TObject* sender);
 
 // The text that the standard exception box shows for a message: a full stop
@@ -126,7 +147,7 @@ void InvokeGuarded(const TNotifyEvent& handler, TObject* sender);
 // greater than that of '.'.
 AnsiString ExceptionBoxText(const AnsiString& message);
 
-class TApplication : public TComponent {
+class TApplication : public TComponent, public peers::ApplicationSink {
  public:
   TApplication(int& argc, char** argv);
   ~TApplication() override;
@@ -155,15 +176,16 @@ class TApplication : public TComponent {
   // The standard exception box: caption Title(), error icon, OK.
   void ShowException(const Exception& failure);
   // Shows the failure being handled (call inside a catch block).
-  void HandleException();
+  void HandleException() override;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
 
  private:
-  friend class TForm;
   void AddForm(TForm* form);
   AnsiString title_;
   TForm* mainForm_ = nullptr;
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<peers::ApplicationPeer> peer_;
 };
 
 // The application object; set while a TApplication exists.

@@ -1,79 +1,63 @@
 #include "vcl/Menus.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPointer>
-
 #include <algorithm>
 
 #include "vcl/Forms.h"
-#include "vcl/QtSupport.h"
+#include "vcl/Properties.h"
+#include "vcl/Text.h"
+#include "vcl/peers/WidgetSet.h"
 
 namespace vcl {
 
-struct TMainMenu::Impl {
-  // The bar goes into a form's window, which deletes it if it goes first.
-  QPointer<QMenuBar> bar;
-};
-
-struct TMenuItem::Impl {
-  QAction* action = nullptr;
-  // Made once the item gets items of its own; it then opens as a menu.
-  QMenu* menu = nullptr;
-};
-
-TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>()) {
-  impl_->bar = new QMenuBar;
-  // Menus keep the system's font, not the font of the window they are in:
-  // every attribute of the application's font is set on the bar itself.
-  QFont font = QApplication::font();
-  font.setResolveMask(QFont::AllPropertiesResolved);
-  impl_->bar->setFont(font);
+const ClassInfo& TMainMenu::StaticClass() {
+  static const ClassInfo info{"TMainMenu", &TComponent::StaticClass(), &CreateComponent<TMainMenu>, {}, {}};
+  return info;
 }
+
+TMainMenu::TMainMenu(TComponent* owner) : TComponent(owner), peer_(peers::WidgetSet::Current().CreateMainMenu()) {}
 
 TMainMenu::~TMainMenu() {
-  for (TMenuItem* item : items_) item->parentMenu_ = nullptr;
-  items_.clear();
-  delete impl_->bar.data();
+  // A form that shows this menu lets go of its bar while the bar stands.
+  SendFreeNotifications();
+  while (!items_.empty()) items_.back()->Detach();
+  peer_.reset();
 }
-
-QMenuBar* TMainMenu::MenuBar() const { return impl_->bar.data(); }
 
 void TMainMenu::Add(TMenuItem* item) {
   if (!item || item->parentMenu_ == this) return;
   item->Detach();
   items_.push_back(item);
   item->parentMenu_ = this;
-  if (impl_->bar) impl_->bar->addAction(item->Action());
+  peer_->Add(*item->peer_);
 }
 
-TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), impl_(std::make_unique<Impl>()) {
-  impl_->action = new QAction;
-  // A chosen command; items that open a menu are not triggered.
-  QObject::connect(impl_->action, &QAction::triggered, impl_->action, [this] { InvokeGuarded(OnClick, this); });
+const ClassInfo& TMenuItem::StaticClass() {
+  using namespace props;
+  static const ClassInfo info{"TMenuItem",
+                              &TComponent::StaticClass(),
+                              &CreateComponent<TMenuItem>,
+                              {Property("Caption", &TMenuItem::SetCaption)},
+                              {Event("OnClick", &TMenuItem::OnClick)}};
+  return info;
 }
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), peer_(peers::WidgetSet::Current().CreateMenuItem(*this)) {}
 
 TMenuItem::~TMenuItem() {
   Detach();
-  for (TMenuItem* item : items_) item->parentItem_ = nullptr;
-  items_.clear();
-  delete impl_->action;  // leaves every menu and bar it is in
-  delete impl_->menu;
+  while (!items_.empty()) items_.back()->Detach();
+  peer_.reset();
 }
-
-QAction* TMenuItem::Action() const { return impl_->action; }
 
 void TMenuItem::Detach() {
   if (parentMenu_) {
     std::erase(parentMenu_->items_, this);
-    if (QMenuBar* bar = parentMenu_->MenuBar()) bar->removeAction(impl_->action);
+    parentMenu_->peer_->Remove(*peer_);
     parentMenu_ = nullptr;
   }
   if (parentItem_) {
     std::erase(parentItem_->items_, this);
-    if (parentItem_->impl_->menu) parentItem_->impl_->menu->removeAction(impl_->action);
+    parentItem_->peer_->Remove(*peer_);
     parentItem_ = nullptr;
   }
 }
@@ -81,42 +65,17 @@ void TMenuItem::Detach() {
 void TMenuItem::SetCaption(const AnsiString& caption) {
   caption_ = caption;
   // The menu makes an access key of the '&' in the text.
-  impl_->action->setText(detail::DisplayText(caption));
-  if (impl_->menu) impl_->menu->setTitle(impl_->action->text());
+  peer_->SetCaption(text::DisplayText(caption));
 }
 
 void TMenuItem::Add(TMenuItem* item) {
   if (!item || item == this || item->parentItem_ == this) return;
   item->Detach();
-  if (!impl_->menu) {
-    impl_->menu = new QMenu;
-    impl_->menu->setTitle(impl_->action->text());
-    impl_->action->setMenu(impl_->menu);
-    // An item that opens a menu reports its click as the menu opens, so that
-    // a handler can prepare the commands in it.
-    QObject::connect(impl_->menu, &QMenu::aboutToShow, impl_->menu, [this] { InvokeGuarded(OnClick, this); });
-  }
   items_.push_back(item);
   item->parentItem_ = this;
-  impl_->menu->addAction(item->Action());
+  peer_->Add(*item->peer_);
 }
 
-void TMenuItem::Click() {
-  if (impl_->action->isEnabled()) InvokeGuarded(OnClick, this);
-}
-
-void TMenuItem::SetProperty(const std::string& name, const PropValue& value) {
-  if (name == "Caption")
-    SetCaption(detail::StringValue(name, value));
-  else
-    TComponent::SetProperty(name, value);
-}
-
-void TMenuItem::SetEvent(const std::string& name, TNotifyEvent handler) {
-  if (name == "OnClick")
-    OnClick = std::move(handler);
-  else
-    TComponent::SetEvent(name, std::move(handler));
-}
+void TMenuItem::Click() { InvokeGuarded(OnClick, this); }
 
 }  // namespace vcl

@@ -5,9 +5,7 @@
 #include <vector>
 
 #include "vcl/Classes.h"
-
-class QAction;
-class QMenuBar;
+#include "vcl/peers/MenuPeer.h"
 
 namespace vcl {
 
@@ -17,23 +15,25 @@ class TMainMenu : public TComponent {
  public:
   explicit TMainMenu(TComponent* owner);
   ~TMainMenu() override;
+  static const ClassInfo& StaticClass();
+  const ClassInfo& ClassType() const override { return StaticClass(); }
   void Add(TMenuItem* item);
   const std::vector<TMenuItem*>& Items() const { return items_; }
   // The bar that shows the menu; a form installs it above its client area.
-  // For tests and for the library itself.
-  QMenuBar* MenuBar() const;
+  peers::MainMenuPeer* Peer() const { return peer_.get(); }
 
  private:
   friend class TMenuItem;
   std::vector<TMenuItem*> items_;
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<peers::MainMenuPeer> peer_;
 };
 
-class TMenuItem : public TComponent {
+class TMenuItem : public TComponent, public peers::MenuItemSink {
  public:
   explicit TMenuItem(TComponent* owner);
   ~TMenuItem() override;
+  static const ClassInfo& StaticClass();
+  const ClassInfo& ClassType() const override { return StaticClass(); }
   TNotifyEvent OnClick;
   const AnsiString& Caption() const { return caption_; }
   void SetCaption(const AnsiString& caption);
@@ -41,11 +41,11 @@ class TMenuItem : public TComponent {
   const std::vector<TMenuItem*>& Items() const { return items_; }
   // Chooses the item as the user would.
   void Click();
-  void SetProperty(const std::string& name, const PropValue& value) override;
-  void SetEvent(const std::string& name, TNotifyEvent handler) override;
-  // The action that stands for the item in its menu or menu bar. For tests
-  // and for the library itself.
-  QAction* Action() const;
+  // The native item; for widget sets' own tests and the library itself.
+  peers::MenuItemPeer* Peer() const { return peer_.get(); }
+
+  // From the peer.
+  void UserChose() override { Click(); }
 
  private:
   friend class TMainMenu;
@@ -54,8 +54,7 @@ class TMenuItem : public TComponent {
   std::vector<TMenuItem*> items_;
   TMainMenu* parentMenu_ = nullptr;
   TMenuItem* parentItem_ = nullptr;
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<peers::MenuItemPeer> peer_;
 };
 
 }  // namespace vcl

@@ -1,23 +1,18 @@
-// The event rules of the controls: which setting and which user action
-// raises which event, and how often.
-#include <QAbstractSlider>
-#include <QCheckBox>
-#include <QPushButton>
-#include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
-
-#include "vcl_test_support.h"
+// The event rules of the controls, through a widget-set driver: which
+// setting and which user action raises which event, and how often.
+#include "driver.h"
 
 namespace {
 
 using namespace vcl;
-using vcl_testing::MakeForm;
-using vcl_testing::ShowActive;
+using vcl_rules::Key;
+using vcl_rules::KeyPress;
+using vcl_rules::MakeForm;
+using vcl_rules::Place;
 
-class EventRules : public vcl_testing::VclTest {};
+class EventRules : public vcl_rules::RuleTest {};
 
-// --- Rule 1: the check box raises OnClick exactly when its state changes.
+// --- The check box raises OnClick exactly when its state changes.
 
 struct CheckCase {
   bool initial;
@@ -30,28 +25,27 @@ class CheckBoxSetter : public EventRules, public ::testing::WithParamInterface<C
 TEST_P(CheckBoxSetter, RaisesOnClickInsideTheSetterOnlyOnAChange) {
   const CheckCase c = GetParam();
   auto form = MakeForm();
-  auto* box = new TCheckBox(form.get());
-  box->SetParent(form.get());
+  auto* box = Place<TCheckBox>(*form);
   box->SetChecked(c.initial);  // no handler yet
 
   int clicks = 0;
-  bool seenChecked = !c.set;
-  bool seenWidget = !c.set;
+  bool seenChecked = !c.set, seenShown = !c.set;
   box->OnClick = [&](TObject* sender) {
     ++clicks;
     EXPECT_EQ(sender, box);
-    // The handler runs inside the setter and already sees the new state.
+    // The handler runs inside the setter and already sees the new state,
+    // on the component and on the screen.
     seenChecked = box->Checked();
-    seenWidget = static_cast<QCheckBox*>(box->Widget())->isChecked();
+    seenShown = driver.ShownChecked(*box);
   };
   box->SetChecked(c.set);
 
   EXPECT_EQ(clicks, c.clicks);
   EXPECT_EQ(box->Checked(), c.set);
-  EXPECT_EQ(static_cast<QCheckBox*>(box->Widget())->isChecked(), c.set);
+  EXPECT_EQ(driver.ShownChecked(*box), c.set);
   if (c.clicks) {
     EXPECT_EQ(seenChecked, c.set);
-    EXPECT_EQ(seenWidget, c.set);
+    EXPECT_EQ(seenShown, c.set);
   }
 }
 
@@ -65,35 +59,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, CheckBoxSetter,
 
 TEST_F(EventRules, CheckBoxUserClickAndSpaceEachRaiseOneOnClick) {
   auto form = MakeForm();
-  auto* box = new TCheckBox(form.get());
-  box->SetParent(form.get());
-  box->SetBounds(10, 10, 120, 20);
+  auto* box = Place<TCheckBox>(*form);
   box->SetCaption("Animate Icon");
-  ShowActive(*form);
+  driver.ShowActive(*form);
   int clicks = 0;
   box->OnClick = [&](TObject*) { ++clicks; };
 
-  QTest::mouseClick(box->Widget(), Qt::LeftButton, {}, QPoint(8, 10));
+  driver.Click(*box);
   EXPECT_EQ(clicks, 1);
   EXPECT_TRUE(box->Checked());
-
-  box->Widget()->setFocus();
-  QTest::keyClick(box->Widget(), Qt::Key_Space);
+  driver.PressKey(*box, {Key::Space});
   EXPECT_EQ(clicks, 2);
   EXPECT_FALSE(box->Checked());
-
   // A state set by code and one made by the user are the same state.
   box->SetChecked(true);
   EXPECT_EQ(clicks, 3);
-  QTest::keyClick(box->Widget(), Qt::Key_Space);
+  driver.PressKey(*box, {Key::Space});
   EXPECT_EQ(clicks, 4);
   EXPECT_FALSE(box->Checked());
+  EXPECT_FALSE(driver.ShownChecked(*box));
 }
 
 TEST_F(EventRules, CheckBoxHandlerThatSetsTheStateBackNests) {
   auto form = MakeForm();
-  auto* box = new TCheckBox(form.get());
-  box->SetParent(form.get());
+  auto* box = Place<TCheckBox>(*form);
   std::vector<bool> seen;
   box->OnClick = [&](TObject*) {
     seen.push_back(box->Checked());
@@ -102,10 +91,10 @@ TEST_F(EventRules, CheckBoxHandlerThatSetsTheStateBackNests) {
   box->SetChecked(true);
   EXPECT_EQ(seen, (std::vector<bool>{true, false}));
   EXPECT_FALSE(box->Checked());
-  EXPECT_FALSE(static_cast<QCheckBox*>(box->Widget())->isChecked());
+  EXPECT_FALSE(driver.ShownChecked(*box));
 }
 
-// --- Rule 2: Position and Max are clamped; OnChange exactly on a change.
+// --- Position and Max are clamped; OnChange exactly on a change.
 
 enum class Op { Position, Max, Min };
 
@@ -123,21 +112,17 @@ class TrackBarSetter : public EventRules, public ::testing::WithParamInterface<T
 TEST_P(TrackBarSetter, ClampsAndRaisesOnChangeExactlyWhenThePositionMoves) {
   const TrackCase c = GetParam();
   auto form = MakeForm();
-  auto* bar = new TTrackBar(form.get());
-  bar->SetParent(form.get());
+  auto* bar = Place<TTrackBar>(*form);
   bar->SetMax(c.max);
   bar->SetMin(c.min);
   bar->SetPosition(c.position);
   ASSERT_EQ(bar->Position(), c.position);
 
-  int changes = 0;
-  int seenPosition = -1000;
-  int seenSlider = -1000;
-  auto* slider = static_cast<QSlider*>(bar->Widget());
+  int changes = 0, seenPosition = -1000, seenShown = -1000;
   bar->OnChange = [&](TObject*) {
     ++changes;
     seenPosition = bar->Position();
-    seenSlider = slider->value();
+    seenShown = driver.ShownPosition(*bar);
   };
   switch (c.op) {
     case Op::Position: bar->SetPosition(c.value); break;
@@ -149,94 +134,62 @@ TEST_P(TrackBarSetter, ClampsAndRaisesOnChangeExactlyWhenThePositionMoves) {
   EXPECT_EQ(bar->Min(), c.wantMin);
   EXPECT_EQ(bar->Max(), c.wantMax);
   EXPECT_EQ(bar->Position(), c.wantPosition);
-  EXPECT_EQ(slider->minimum(), c.wantMin);
-  EXPECT_EQ(slider->maximum(), c.wantMax);
-  EXPECT_EQ(slider->value(), c.wantPosition);
+  EXPECT_EQ(driver.ShownMin(*bar), c.wantMin);
+  EXPECT_EQ(driver.ShownMax(*bar), c.wantMax);
+  EXPECT_EQ(driver.ShownPosition(*bar), c.wantPosition);
   if (c.changes) {
     EXPECT_EQ(seenPosition, c.wantPosition);
-    EXPECT_EQ(seenSlider, c.wantPosition);  // mirrored before the event
+    EXPECT_EQ(seenShown, c.wantPosition);  // shown before the event
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrackBarSetter,
-    ::testing::Values(
-        TrackCase{"PositionSame", 0, 10, 5, Op::Position, 5, 0, 10, 5, 0},
-        TrackCase{"PositionNew", 0, 10, 5, Op::Position, 7, 0, 10, 7, 1},
-        TrackCase{"PositionAboveMax", 0, 10, 5, Op::Position, 20, 0, 10, 10, 1},
-        TrackCase{"PositionBelowMin", 0, 10, 5, Op::Position, -3, 0, 10, 0, 1},
-        TrackCase{"PositionAboveMaxAtMax", 0, 10, 10, Op::Position, 99, 0, 10, 10, 0},
-        TrackCase{"PositionBelowMinAtMin", 2, 10, 2, Op::Position, 0, 2, 10, 2, 0},
-        TrackCase{"MaxBelowPosition", 0, 10, 5, Op::Max, 3, 0, 3, 3, 1},
-        TrackCase{"MaxAbovePosition", 0, 10, 5, Op::Max, 8, 0, 8, 5, 0},
-        TrackCase{"MaxAtPosition", 0, 10, 5, Op::Max, 5, 0, 5, 5, 0},
-        TrackCase{"MaxBelowMinIgnored", 2, 10, 5, Op::Max, 1, 2, 10, 5, 0},
-        TrackCase{"MaxToZeroFromOne", 0, 1, 1, Op::Max, 0, 0, 0, 0, 1},
-        TrackCase{"MaxEqualToMin", 0, 4, 3, Op::Max, 0, 0, 0, 0, 1},
-        TrackCase{"MinAbovePosition", 0, 10, 5, Op::Min, 7, 7, 10, 7, 1},
-        TrackCase{"MinAboveMaxIgnored", 0, 10, 5, Op::Min, 11, 0, 10, 5, 0}),
+    ::testing::Values(TrackCase{"PositionSame", 0, 10, 5, Op::Position, 5, 0, 10, 5, 0},
+                      TrackCase{"PositionNew", 0, 10, 5, Op::Position, 7, 0, 10, 7, 1},
+                      TrackCase{"PositionAboveMax", 0, 10, 5, Op::Position, 20, 0, 10, 10, 1},
+                      TrackCase{"PositionBelowMin", 0, 10, 5, Op::Position, -3, 0, 10, 0, 1},
+                      TrackCase{"PositionAboveMaxAtMax", 0, 10, 10, Op::Position, 99, 0, 10, 10, 0},
+                      TrackCase{"PositionBelowMinAtMin", 2, 10, 2, Op::Position, 0, 2, 10, 2, 0},
+                      TrackCase{"MaxBelowPosition", 0, 10, 5, Op::Max, 3, 0, 3, 3, 1},
+                      TrackCase{"MaxAbovePosition", 0, 10, 5, Op::Max, 8, 0, 8, 5, 0},
+                      TrackCase{"MaxAtPosition", 0, 10, 5, Op::Max, 5, 0, 5, 5, 0},
+                      TrackCase{"MaxBelowMinIgnored", 2, 10, 5, Op::Max, 1, 2, 10, 5, 0},
+                      TrackCase{"MaxToZeroFromOne", 0, 1, 1, Op::Max, 0, 0, 0, 0, 1},
+                      TrackCase{"MaxEqualToMin", 0, 4, 3, Op::Max, 0, 0, 0, 0, 1},
+                      TrackCase{"MinAbovePosition", 0, 10, 5, Op::Min, 7, 7, 10, 7, 1},
+                      TrackCase{"MinAboveMaxIgnored", 0, 10, 5, Op::Min, 11, 0, 10, 5, 0}),
     [](const ::testing::TestParamInfo<TrackCase>& info) { return std::string(info.param.name); });
 
-// --- Rule 3: every scroll notification of the user raises OnChange.
+// --- Every scroll action of the user raises OnChange.
 
 struct TrackForm {
   std::unique_ptr<TForm> form = MakeForm();
   TTrackBar* bar = nullptr;
-  QSlider* slider = nullptr;
   int changes = 0;
   std::vector<int> positions;
 
   TrackForm(int max, int position) {
-    bar = new TTrackBar(form.get());
-    bar->SetParent(form.get());
+    bar = Place<TTrackBar>(*form);
     bar->SetBounds(10, 10, 161, 33);
     bar->SetProperty("LineSize", 1);
     bar->SetProperty("PageSize", 2);
     bar->SetProperty("Frequency", 1);
-    bar->SetProperty("TickMarks", PropValue::Ident("tmBottomRight"));
-    bar->SetProperty("TickStyle", PropValue::Ident("tsAuto"));
     bar->SetMax(max);
     bar->SetPosition(position);
-    slider = static_cast<QSlider*>(bar->Widget());
-    bar->OnChange = [this](TObject*) {
+    bar->OnChange = [this](TObject* sender) {
+      EXPECT_EQ(sender, bar);
       ++changes;
       positions.push_back(bar->Position());
     };
   }
-
-  QRect Handle() const {
-    QStyleOptionSlider option;
-    option.initFrom(slider);
-    option.orientation = slider->orientation();
-    option.minimum = slider->minimum();
-    option.maximum = slider->maximum();
-    option.sliderPosition = slider->sliderPosition();
-    option.sliderValue = slider->value();
-    option.singleStep = slider->singleStep();
-    option.pageStep = slider->pageStep();
-    option.tickPosition = slider->tickPosition();
-    option.tickInterval = slider->tickInterval();
-    option.subControls = QStyle::SC_All;
-    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
-  }
 };
-
-TEST_F(EventRules, TrackBarShowsATickEveryFrequencyPositionsBelowTheSlider) {
-  TrackForm t(10, 0);
-  EXPECT_EQ(t.slider->orientation(), Qt::Horizontal);
-  EXPECT_EQ(t.slider->tickPosition(), QSlider::TicksBelow);
-  EXPECT_EQ(t.slider->tickInterval(), 1);
-  t.bar->SetProperty("Frequency", 4);
-  EXPECT_EQ(t.slider->tickInterval(), 4);
-  t.bar->SetProperty("Frequency", 0);  // no distance at all is taken as one
-  EXPECT_EQ(t.slider->tickInterval(), 1);
-}
 
 struct StepCase {
   const char* name;
   int lineSize;
   int pageSize;
-  Qt::Key key;
+  Key key;
   int want;  // from position 10 of 0..20
 };
 
@@ -247,26 +200,24 @@ TEST_P(TrackBarSteps, ArrowKeysMoveByLineSizeAndPageKeysByPageSize) {
   TrackForm t(20, 10);
   t.bar->SetProperty("LineSize", c.lineSize);
   t.bar->SetProperty("PageSize", c.pageSize);
-  ShowActive(*t.form);
-  t.slider->setFocus();
-
-  QTest::keyClick(t.slider, c.key);
+  driver.ShowActive(*t.form);
+  driver.PressKey(*t.bar, {c.key});
   EXPECT_EQ(t.bar->Position(), c.want);
   EXPECT_EQ(t.positions, std::vector<int>{c.want});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrackBarSteps,
-    ::testing::Values(StepCase{"LineRight", 3, 5, Qt::Key_Right, 13}, StepCase{"LineLeft", 3, 5, Qt::Key_Left, 7},
-                      StepCase{"PageUp", 3, 5, Qt::Key_PageUp, 15}, StepCase{"PageDown", 3, 5, Qt::Key_PageDown, 5},
-                      StepCase{"LineStopsAtMax", 15, 5, Qt::Key_Right, 20},
-                      StepCase{"NoLineSizeIsOne", 0, 5, Qt::Key_Right, 11},
-                      StepCase{"NoPageSizeIsOne", 3, 0, Qt::Key_PageUp, 11}),
+    ::testing::Values(StepCase{"LineRight", 3, 5, Key::Right, 13}, StepCase{"LineLeft", 3, 5, Key::Left, 7},
+                      StepCase{"PageUp", 3, 5, Key::PageUp, 15}, StepCase{"PageDown", 3, 5, Key::PageDown, 5},
+                      StepCase{"LineStopsAtMax", 15, 5, Key::Right, 20},
+                      StepCase{"NoLineSizeIsOne", 0, 5, Key::Right, 11},
+                      StepCase{"NoPageSizeIsOne", 3, 0, Key::PageUp, 11}),
     [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 struct KeyCase {
   const char* name;
-  Qt::Key key;
+  Key key;
   int start;
   int want;
 };
@@ -276,39 +227,30 @@ class TrackBarKeys : public EventRules, public ::testing::WithParamInterface<Key
 TEST_P(TrackBarKeys, EachKeyIsOneNotificationEvenWithoutAMove) {
   const KeyCase c = GetParam();
   TrackForm t(10, c.start);
-  ShowActive(*t.form);
-  t.slider->setFocus();
-
-  QTest::keyClick(t.slider, c.key);
-
+  driver.ShowActive(*t.form);
+  driver.PressKey(*t.bar, {c.key});
   EXPECT_EQ(t.changes, 1);
   EXPECT_EQ(t.bar->Position(), c.want);
   EXPECT_EQ(t.positions, std::vector<int>{c.want});  // the new position, inside the event
-  EXPECT_EQ(t.slider->value(), c.want);
+  EXPECT_EQ(driver.ShownPosition(*t.bar), c.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrackBarKeys,
-                         ::testing::Values(KeyCase{"Right", Qt::Key_Right, 5, 6}, KeyCase{"Left", Qt::Key_Left, 5, 4},
-                                           KeyCase{"PageUp", Qt::Key_PageUp, 5, 7},
-                                           KeyCase{"PageDown", Qt::Key_PageDown, 5, 3},
-                                           KeyCase{"RightAtMax", Qt::Key_Right, 10, 10},
-                                           KeyCase{"LeftAtMin", Qt::Key_Left, 0, 0},
-                                           KeyCase{"PageUpNearMax", Qt::Key_PageUp, 9, 10},
-                                           KeyCase{"Home", Qt::Key_Home, 5, 0}, KeyCase{"End", Qt::Key_End, 5, 10}),
+                         ::testing::Values(KeyCase{"Right", Key::Right, 5, 6}, KeyCase{"Left", Key::Left, 5, 4},
+                                           KeyCase{"PageUp", Key::PageUp, 5, 7},
+                                           KeyCase{"PageDown", Key::PageDown, 5, 3},
+                                           KeyCase{"RightAtMax", Key::Right, 10, 10},
+                                           KeyCase{"LeftAtMin", Key::Left, 0, 0},
+                                           KeyCase{"PageUpNearMax", Key::PageUp, 9, 10},
+                                           KeyCase{"Home", Key::Home, 5, 0}, KeyCase{"End", Key::End, 5, 10}),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(EventRules, TrackBarClickBesideTheThumbMovesOnePage) {
   TrackForm t(10, 4);
-  ShowActive(*t.form);
-  const QRect handle = t.Handle();
-  ASSERT_TRUE(handle.isValid());
-
-  QTest::mouseClick(t.slider, Qt::LeftButton, {}, QPoint(handle.right() + 12, handle.center().y()));
+  driver.ShowActive(*t.form);
+  driver.ClickBesideThumb(*t.bar, true);
   EXPECT_EQ(t.bar->Position(), 6);
-  EXPECT_EQ(t.changes, 1);
-
-  const QRect moved = t.Handle();
-  QTest::mouseClick(t.slider, Qt::LeftButton, {}, QPoint(moved.left() - 12, moved.center().y()));
+  driver.ClickBesideThumb(*t.bar, false);
   EXPECT_EQ(t.bar->Position(), 4);
   EXPECT_EQ(t.changes, 2);
   EXPECT_EQ(t.positions, (std::vector<int>{6, 4}));
@@ -316,63 +258,66 @@ TEST_F(EventRules, TrackBarClickBesideTheThumbMovesOnePage) {
 
 TEST_F(EventRules, TrackBarDragNotifiesEveryMoveAndTheReleaseThatMovesNothing) {
   TrackForm t(10, 0);
-  ShowActive(*t.form);
-  const QRect handle = t.Handle();
-  const QPoint grip = handle.center();
-
-  QTest::mousePress(t.slider, Qt::LeftButton, {}, grip);
-  EXPECT_EQ(t.changes, 0);  // pressing the thumb moves nothing yet
-  QTest::mouseMove(t.slider, QPoint(t.slider->width() / 2, grip.y()));
-  const int afterMove = t.changes;
-  EXPECT_GE(afterMove, 1);
-  const int middle = t.bar->Position();
-  EXPECT_GT(middle, 0);
-  EXPECT_LT(middle, 10);
-  QTest::mouseRelease(t.slider, Qt::LeftButton, {}, QPoint(t.slider->width() / 2, grip.y()));
-
-  // The drag's end is one more notification, at the same position.
-  EXPECT_EQ(t.changes, afterMove + 1);
-  EXPECT_EQ(t.bar->Position(), middle);
-  EXPECT_EQ(t.positions.back(), middle);
+  driver.ShowActive(*t.form);
+  driver.DragThumb(*t.bar, 3, false);
+  driver.DragThumb(*t.bar, 5, true);
+  EXPECT_EQ(t.changes, 3);
+  EXPECT_EQ(t.positions, (std::vector<int>{3, 5, 5}));
+  EXPECT_EQ(t.bar->Position(), 5);
 }
 
 TEST_F(EventRules, TrackBarHandlerThatSetsThePositionWins) {
   TrackForm t(10, 5);
-  ShowActive(*t.form);
-  t.slider->setFocus();
+  driver.ShowActive(*t.form);
   // As the animation's tick does: the handler moves the slider itself.
   t.bar->OnChange = [&](TObject*) {
     ++t.changes;
     if (t.bar->Position() == 6) t.bar->SetPosition(0);
   };
-  QTest::keyClick(t.slider, Qt::Key_Right);
+  driver.PressKey(*t.bar, {Key::Right});
   EXPECT_EQ(t.changes, 2);  // the key, then the setter inside it
   EXPECT_EQ(t.bar->Position(), 0);
-  EXPECT_EQ(t.slider->value(), 0);
+  EXPECT_EQ(driver.ShownPosition(*t.bar), 0);
 }
 
-// --- Rule 5: disabled controls take no input; Enabled and Visible raise nothing.
+// --- Disabled controls take no input; Enabled and Visible raise nothing.
 
-TEST_F(EventRules, DisabledTrackBarTakesNoKeyAndNoClick) {
+TEST_F(EventRules, DisabledTrackBarTakesNoKeyNoClickAndNoDrag) {
   TrackForm t(10, 5);
-  ShowActive(*t.form);
-  t.slider->setFocus();
+  driver.ShowActive(*t.form);
   t.bar->SetEnabled(false);
-  EXPECT_FALSE(t.slider->isEnabled());
+  EXPECT_FALSE(driver.ShownEnabled(*t.bar));
 
-  QTest::keyClick(t.slider, Qt::Key_Right);
-  QTest::keyClick(t.slider, Qt::Key_PageUp);
-  const QRect handle = t.Handle();
-  QTest::mouseClick(t.slider, Qt::LeftButton, {}, QPoint(handle.right() + 12, handle.center().y()));
-
+  driver.PressKey(*t.bar, {Key::Right});
+  driver.PressKey(*t.bar, {Key::PageUp});
+  driver.ClickBesideThumb(*t.bar, true);
+  driver.DragThumb(*t.bar, 9, true);
   EXPECT_EQ(t.changes, 0);
   EXPECT_EQ(t.bar->Position(), 5);
+  EXPECT_EQ(driver.ShownPosition(*t.bar), 5);
 
   t.bar->SetEnabled(true);
-  t.slider->setFocus();
-  QTest::keyClick(t.slider, Qt::Key_Right);
+  driver.PressKey(*t.bar, {Key::Right});
   EXPECT_EQ(t.changes, 1);
   EXPECT_EQ(t.bar->Position(), 6);
+}
+
+TEST_F(EventRules, ControlsOnADisabledFrameTakeNoInput) {
+  auto form = MakeForm();
+  auto* frame = Place<TGroupBox>(*form);
+  auto* box = Place<TCheckBox>(*form, frame);
+  auto* button = Place<TButton>(*form, frame);
+  int events = 0;
+  box->OnClick = button->OnClick = [&](TObject*) { ++events; };
+  frame->SetEnabled(false);
+  driver.Click(*box);
+  driver.Click(*button);
+  EXPECT_EQ(events, 0);
+  EXPECT_FALSE(box->Checked());
+  EXPECT_FALSE(driver.ShownChecked(*box));
+  frame->SetEnabled(true);
+  driver.Click(*box);
+  EXPECT_EQ(events, 1);
 }
 
 struct ButtonForm {
@@ -382,11 +327,9 @@ struct ButtonForm {
   int clicks = 0;
 
   ButtonForm() {
-    edit = new TEdit(form.get());
-    edit->SetParent(form.get());
+    edit = Place<TEdit>(*form);
     edit->SetBounds(10, 10, 100, 21);
-    button = new TButton(form.get());
-    button->SetParent(form.get());
+    button = Place<TButton>(*form);
     button->SetBounds(10, 40, 49, 25);
     button->SetCaption("&Load");
     button->OnClick = [this](TObject* sender) {
@@ -399,7 +342,7 @@ struct ButtonForm {
 struct ButtonInput {
   const char* name;
   bool enabled;
-  std::function<void(ButtonForm&)> act;
+  std::function<void(vcl_rules::Driver&, ButtonForm&)> act;
   int clicks;
 };
 
@@ -408,65 +351,53 @@ class ButtonInputs : public EventRules, public ::testing::WithParamInterface<But
 TEST_P(ButtonInputs, PressOnlyWhenEnabledAndAsked) {
   const ButtonInput& c = GetParam();
   ButtonForm f;
-  ShowActive(*f.form);
+  driver.ShowActive(*f.form);
   f.button->SetEnabled(c.enabled);
-  c.act(f);
+  c.act(driver, f);
   EXPECT_EQ(f.clicks, c.clicks);
 }
 
-const auto kMouse = [](ButtonForm& f) { QTest::mouseClick(f.button->Widget(), Qt::LeftButton); };
-const auto kAccessKey = [](ButtonForm& f) {
-  f.edit->Widget()->setFocus();
-  QTest::keyClick(f.edit->Widget(), Qt::Key_L, Qt::AltModifier);
+const auto kMouse = [](vcl_rules::Driver& d, ButtonForm& f) { d.Click(*f.button); };
+const auto kAccessKey = [](vcl_rules::Driver& d, ButtonForm& f) { d.PressAccessKey(*f.form, 'L'); };
+const auto kFocusedKey = [](KeyPress key) {
+  return [key](vcl_rules::Driver& d, ButtonForm& f) { d.PressKey(*f.button, key); };
 };
-const auto kFocusedKey = [](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  return [key, modifiers](ButtonForm& f) {
-    f.button->Widget()->setFocus();
-    QTest::keyClick(f.button->Widget(), key, modifiers);
-  };
+const auto kKeyInEdit = [](Key key) {
+  return [key](vcl_rules::Driver& d, ButtonForm& f) { d.PressKey(*f.edit, {key}); };
 };
-const auto kKeyInEdit = [](Qt::Key key) {
-  return [key](ButtonForm& f) {
-    f.edit->Widget()->setFocus();
-    QTest::keyClick(f.edit->Widget(), key);
-  };
-};
-const auto kClickMethod = [](ButtonForm& f) { f.button->Click(); };
+const auto kClickMethod = [](vcl_rules::Driver&, ButtonForm& f) { f.button->Click(); };
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ButtonInputs,
     ::testing::Values(ButtonInput{"MouseEnabled", true, kMouse, 1}, ButtonInput{"MouseDisabled", false, kMouse, 0},
                       ButtonInput{"AccessKeyEnabled", true, kAccessKey, 1},
                       ButtonInput{"AccessKeyDisabled", false, kAccessKey, 0},
-                      ButtonInput{"SpaceWithFocus", true, kFocusedKey(Qt::Key_Space), 1},
-                      ButtonInput{"ReturnWithFocus", true, kFocusedKey(Qt::Key_Return), 1},
-                      ButtonInput{"EnterWithFocus", true, kFocusedKey(Qt::Key_Enter), 1},
-                      ButtonInput{"KeypadEnterWithFocus", true, kFocusedKey(Qt::Key_Enter, Qt::KeypadModifier), 1},
-                      ButtonInput{"ShiftReturnWithFocus", true, kFocusedKey(Qt::Key_Return, Qt::ShiftModifier), 0},
-                      ButtonInput{"EscapeWithFocus", true, kFocusedKey(Qt::Key_Escape), 0},
-                      ButtonInput{"ReturnInEdit", true, kKeyInEdit(Qt::Key_Return), 0},
-                      ButtonInput{"EscapeInEdit", true, kKeyInEdit(Qt::Key_Escape), 0},
+                      ButtonInput{"SpaceWithFocus", true, kFocusedKey({Key::Space}), 1},
+                      ButtonInput{"SpaceDisabled", false, kFocusedKey({Key::Space}), 0},
+                      ButtonInput{"ReturnWithFocus", true, kFocusedKey({Key::Return}), 1},
+                      ButtonInput{"EnterWithFocus", true, kFocusedKey({Key::Enter}), 1},
+                      ButtonInput{"KeypadEnterWithFocus", true, kFocusedKey({Key::Enter, false, true}), 1},
+                      ButtonInput{"AutoRepeatedReturnPressesNothing", true, kFocusedKey({Key::Return, false, false, true}), 0},
+                      ButtonInput{"ReturnDisabled", false, kFocusedKey({Key::Return}), 0},
+                      ButtonInput{"ShiftReturnWithFocus", true, kFocusedKey({Key::Return, true}), 0},
+                      ButtonInput{"EscapeWithFocus", true, kFocusedKey({Key::Escape}), 0},
+                      ButtonInput{"ReturnInEdit", true, kKeyInEdit(Key::Return), 0},
+                      ButtonInput{"EscapeInEdit", true, kKeyInEdit(Key::Escape), 0},
                       ButtonInput{"ClickEnabled", true, kClickMethod, 1},
                       ButtonInput{"ClickDisabled", false, kClickMethod, 0}),
     [](const ::testing::TestParamInfo<ButtonInput>& info) { return std::string(info.param.name); });
 
-TEST_F(EventRules, ButtonsAreNeverDefaultButtons) {
+TEST_F(EventRules, ButtonShowsItsCaptionWithTheAccessKeyMark) {
   ButtonForm f;
-  auto* push = static_cast<QPushButton*>(f.button->Widget());
-  EXPECT_FALSE(push->autoDefault());
-  EXPECT_FALSE(push->isDefault());
-  EXPECT_EQ(push->text(), "&Load");
+  EXPECT_EQ(driver.ShownCaption(*f.button), "&Load");
 }
 
 TEST_F(EventRules, SettingEnabledOrVisibleRaisesNothing) {
   auto form = MakeForm();
-  auto* box = new TCheckBox(form.get());
-  box->SetParent(form.get());
-  auto* bar = new TTrackBar(form.get());
-  bar->SetParent(form.get());
-  auto* button = new TButton(form.get());
-  button->SetParent(form.get());
-  ShowActive(*form);
+  auto* box = Place<TCheckBox>(*form);
+  auto* bar = Place<TTrackBar>(*form);
+  auto* button = Place<TButton>(*form);
+  driver.ShowActive(*form);
   int events = 0;
   box->OnClick = bar->OnChange = button->OnClick = [&](TObject*) { ++events; };
 
@@ -474,15 +405,43 @@ TEST_F(EventRules, SettingEnabledOrVisibleRaisesNothing) {
     for (const bool value : {false, true, true, false, true}) {
       control->SetEnabled(value);
       EXPECT_EQ(control->Enabled(), value);
-      EXPECT_EQ(control->Widget()->isEnabled(), value);
+      EXPECT_EQ(driver.ShownEnabled(*control), value);
       control->SetVisible(value);
       EXPECT_EQ(control->Visible(), value);
-      EXPECT_EQ(control->Widget()->isVisible(), value);
+      EXPECT_EQ(driver.ShownVisible(*control), value);
     }
   }
   EXPECT_EQ(events, 0);
   EXPECT_FALSE(box->Checked());
   EXPECT_EQ(bar->Position(), 0);
+}
+
+TEST_F(EventRules, AControlWithoutParentIsNotShown) {
+  auto form = MakeForm();
+  auto* button = new TButton(form.get());
+  EXPECT_TRUE(button->Visible());
+  EXPECT_FALSE(driver.ShownVisible(*button));
+  button->SetParent(form.get());
+  EXPECT_TRUE(driver.ShownVisible(*button));
+  button->SetParent(nullptr);
+  EXPECT_FALSE(driver.ShownVisible(*button));
+}
+
+TEST_F(EventRules, MenuItemChosenByTheUserRaisesOnClickOnce) {
+  TMainMenu menu(nullptr);
+  TMenuItem help(nullptr), about(nullptr);
+  menu.Add(&help);
+  help.Add(&about);
+  int helpClicks = 0, aboutClicks = 0;
+  help.OnClick = [&](TObject* sender) {
+    EXPECT_EQ(sender, &help);
+    ++helpClicks;
+  };
+  about.OnClick = [&](TObject*) { ++aboutClicks; };
+  driver.ChooseMenuItem(help);  // the menu opens
+  driver.ChooseMenuItem(about);
+  EXPECT_EQ(helpClicks, 1);
+  EXPECT_EQ(aboutClicks, 1);
 }
 
 }  // namespace

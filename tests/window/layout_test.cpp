@@ -1,4 +1,5 @@
 // The window as built from its description, before any command runs.
+#include "vcl/qt/QtWidgetSet.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -79,7 +80,7 @@ TEST_F(WindowTest, EveryControlSitsWhereTheDescriptionPutsIt) {
       EXPECT_TRUE(w->TabStop());
     }
     if (c.tabOrder < 0) {
-      EXPECT_EQ(c.control->Widget()->focusPolicy(), Qt::NoFocus);
+      EXPECT_EQ(vcl::qt::WidgetOf(*c.control)->focusPolicy(), Qt::NoFocus);
     }
   }
   EXPECT_EQ(form->Edit_Game_ID->MaxLength(), 8);
@@ -110,7 +111,7 @@ TEST_F(WindowTest, TheIconViewShowsThePlaceholderUntilAFileIsLoaded) {
 }
 
 TEST_F(WindowTest, TheIdBoxRefusesANinthCharacterTypedOrPasted) {
-  auto* edit = qobject_cast<QLineEdit*>(form->Edit_Game_ID->Widget());
+  auto* edit = qobject_cast<QLineEdit*>(vcl::qt::WidgetOf(*form->Edit_Game_ID));
   ASSERT_NE(edit, nullptr);
   form->Show();
   QTest::keyClicks(edit, "ABCDEFGHI");
@@ -123,9 +124,9 @@ TEST_F(WindowTest, TheIdBoxRefusesANinthCharacterTypedOrPasted) {
 }
 
 TEST_F(WindowTest, EditBoxesCarryTheirLabelsNamesForScreenReaders) {
-  EXPECT_EQ(form->Edit_Game_ID->Widget()->accessibleName(), "ID:");
-  EXPECT_EQ(form->Edit_Game_Name->Widget()->accessibleName(), "Title:");
-  EXPECT_EQ(form->Edit_Game_Company_Name->Widget()->accessibleName(), "Company Name:");
+  EXPECT_EQ(vcl::qt::WidgetOf(*form->Edit_Game_ID)->accessibleName(), "ID:");
+  EXPECT_EQ(vcl::qt::WidgetOf(*form->Edit_Game_Name)->accessibleName(), "Title:");
+  EXPECT_EQ(vcl::qt::WidgetOf(*form->Edit_Game_Company_Name)->accessibleName(), "Company Name:");
 }
 
 TEST_F(WindowTest, ALongStatusIsCutAtTheFrameAndTheWindowKeepsItsSize) {
@@ -134,12 +135,12 @@ TEST_F(WindowTest, ALongStatusIsCutAtTheFrameAndTheWindowKeepsItsSize) {
   form->Show();
   Load(deep);
   EXPECT_EQ(Status(), "Current File (Load): " + deep);
-  EXPECT_EQ(form->GroupBox1->Widget()->accessibleName().toStdString(), Status()) << "readable by screen readers";
+  EXPECT_EQ(vcl::qt::WidgetOf(*form->GroupBox1)->accessibleName().toStdString(), Status()) << "readable by screen readers";
   EXPECT_EQ(form->GroupBox1->Width(), 489);
   EXPECT_EQ(form->ClientWidth(), 523);
   EXPECT_EQ(form->ClientHeight(), 200);
-  EXPECT_EQ(form->Widget()->window()->width(), form->Widget()->window()->minimumWidth());
-  EXPECT_EQ(form->Widget()->window()->width(), form->Widget()->window()->maximumWidth());
+  EXPECT_EQ(vcl::qt::WidgetOf(*form)->window()->width(), vcl::qt::WidgetOf(*form)->window()->minimumWidth());
+  EXPECT_EQ(vcl::qt::WidgetOf(*form)->window()->width(), vcl::qt::WidgetOf(*form)->window()->maximumWidth());
 }
 
 // The start-up guard shows what fails and still ends with 0.

@@ -1,5 +1,6 @@
 // The frame slider and the animation: which frame is on view, the state of
 // the controls, and how often the loaded file is read.
+#include "vcl/qt/QtWidgetSet.h"
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -105,7 +106,7 @@ TEST_F(SliderTest, LoadingReadsOnlyTheFramesThatTheSliderChangesCause) {
 
 TEST_F(SliderTest, EveryKeyStepReadsAndDrawsTheFrame) {
   LoadFrames("keys.gxe", 6, 6 * 1024);
-  QWidget* slider = form->TrackBar1->Widget();
+  QWidget* slider = vcl::qt::WidgetOf(*form->TrackBar1);
   form->Show();
   slider->setFocus();
   form->TrackBar1->SetPosition(2);
@@ -256,13 +257,13 @@ TEST_F(SliderTest, AfterAFailedLoadTheSliderStillMovesButReadsNoFile) {
 TEST_F(SliderTest, WhileAnimatingTheSliderAndSaveBmpTakeNoInput) {
   LoadFrames("anim.gxe", 4, 4 * 1024);
   form->Show();
-  QApplication::setActiveWindow(form->Widget()->window());
+  QApplication::setActiveWindow(vcl::qt::WidgetOf(*form)->window());
   form->CheckBox1->SetChecked(true);
   opens.Take();
-  QTest::keyClick(form->TrackBar1->Widget(), Qt::Key_Right);
-  QTest::mouseClick(form->TrackBar1->Widget(), Qt::LeftButton, {}, QPoint(150, 10));
-  QTest::mouseClick(form->Button_Save_BMP->Widget(), Qt::LeftButton);
-  QTest::keyClick(form->Widget()->window(), Qt::Key_B, Qt::AltModifier);
+  QTest::keyClick(vcl::qt::WidgetOf(*form->TrackBar1), Qt::Key_Right);
+  QTest::mouseClick(vcl::qt::WidgetOf(*form->TrackBar1), Qt::LeftButton, {}, QPoint(150, 10));
+  QTest::mouseClick(vcl::qt::WidgetOf(*form->Button_Save_BMP), Qt::LeftButton);
+  QTest::keyClick(vcl::qt::WidgetOf(*form)->window(), Qt::Key_B, Qt::AltModifier);
   form->Button_Save_BMP->Click();
   EXPECT_EQ(form->TrackBar1->Position(), 0);
   EXPECT_EQ(opens.Take(), 0);

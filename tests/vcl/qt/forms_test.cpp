@@ -1,5 +1,6 @@
 // Forms built from descriptions: components, settings, fields and events;
 // the window's settings, the Tab key's chain and the menu bar.
+#include "vcl/qt/QtWidgetSet.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -181,15 +182,15 @@ TEST_F(Forms, DescriptionBuildsNamedComponentsOwnedByTheForm) {
 TEST_F(Forms, SettingsAndParentsAreApplied) {
   TSmallForm form(nullptr);
   EXPECT_EQ(form.Edit1->Parent(), form.GroupBox1);
-  EXPECT_EQ(form.Edit1->Widget()->parentWidget(), form.GroupBox1->Widget());
+  EXPECT_EQ(vcl::qt::WidgetOf(*form.Edit1)->parentWidget(), vcl::qt::WidgetOf(*form.GroupBox1));
   EXPECT_EQ(form.GroupBox1->Parent(), &form);
-  EXPECT_EQ(form.GroupBox1->Widget()->parentWidget(), form.ClientArea());
-  EXPECT_EQ(form.Button1->Widget()->geometry(), QRect(16, 160, 49, 25));
-  EXPECT_EQ(form.Edit2->Widget()->geometry(), QRect(72, 56, 393, 21));
+  EXPECT_EQ(vcl::qt::WidgetOf(*form.GroupBox1)->parentWidget(), vcl::qt::ClientAreaOf(form));
+  EXPECT_EQ(vcl::qt::WidgetOf(*form.Button1)->geometry(), QRect(16, 160, 49, 25));
+  EXPECT_EQ(vcl::qt::WidgetOf(*form.Edit2)->geometry(), QRect(72, 56, 393, 21));
   EXPECT_EQ(form.Edit1->MaxLength(), 8);
   EXPECT_EQ(form.Edit2->MaxLength(), 64);
   EXPECT_EQ(form.GroupBox1->Caption(), "No GXE File Loaded.");
-  EXPECT_EQ(static_cast<QLabel*>(form.Label1->Widget())->buddy(), form.Edit1->Widget());
+  EXPECT_EQ(static_cast<QLabel*>(vcl::qt::WidgetOf(*form.Label1))->buddy(), vcl::qt::WidgetOf(*form.Edit1));
   EXPECT_EQ(form.TrackBar1->Max(), 1);
   EXPECT_EQ(form.TrackBar1->Position(), 1);
   EXPECT_FALSE(form.TrackBar1->Visible());
@@ -201,7 +202,7 @@ TEST_F(Forms, SettingsAndParentsAreApplied) {
   EXPECT_EQ(form.Help1->Items(), std::vector<TMenuItem*>{form.About1});
   EXPECT_EQ(form.MainMenu1->Items(), std::vector<TMenuItem*>{form.Help1});
   EXPECT_EQ(form.Menu(), form.MainMenu1);
-  EXPECT_EQ(form.Widget()->windowTitle(), "Small V1.0");
+  EXPECT_EQ(vcl::qt::WidgetOf(form)->windowTitle(), "Small V1.0");
   EXPECT_EQ(form.ClientWidth(), 523);
   EXPECT_EQ(form.ClientHeight(), 200);
 }
@@ -225,25 +226,25 @@ TEST_F(Forms, NoHandlerRunsWhileTheWindowIsBuiltButAllAreBoundAfterwards) {
 TEST_F(Forms, WindowIsFixedInSizeWithoutMaximiseButton) {
   TSmallForm form(nullptr);
   ShowActive(form);
-  QWidget* window = form.Widget();
-  const int menuHeight = form.MainMenu1->MenuBar()->height();
+  QWidget* window = vcl::qt::WidgetOf(form);
+  const int menuHeight = vcl::qt::MenuBarOf(*form.MainMenu1)->height();
   EXPECT_GT(menuHeight, 0);
   EXPECT_EQ(window->size(), QSize(523, 200 + menuHeight));
   EXPECT_EQ(window->minimumSize(), window->maximumSize());
-  EXPECT_EQ(form.ClientArea()->geometry(), QRect(0, menuHeight, 523, 200));
-  EXPECT_EQ(form.MainMenu1->MenuBar()->parentWidget(), window);
+  EXPECT_EQ(vcl::qt::ClientAreaOf(form)->geometry(), QRect(0, menuHeight, 523, 200));
+  EXPECT_EQ(vcl::qt::MenuBarOf(*form.MainMenu1)->parentWidget(), window);
   const Qt::WindowFlags flags = window->windowFlags();
   EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   // The window's own settings do not leak into the menu's font.
-  EXPECT_NE(form.MainMenu1->MenuBar()->font().pixelSize(), window->font().pixelSize());
+  EXPECT_NE(vcl::qt::MenuBarOf(*form.MainMenu1)->font().pixelSize(), window->font().pixelSize());
 }
 
 TEST_F(Forms, CentredOnTheScreenAtTheFirstShowingOnly) {
   TSmallForm form(nullptr);
-  QWidget* window = form.Widget();
+  QWidget* window = vcl::qt::WidgetOf(form);
   form.Show();
   const QRect screen = window->screen()->geometry();
   const QRect frame = window->frameGeometry();
@@ -258,20 +259,20 @@ TEST_F(Forms, CentredOnTheScreenAtTheFirstShowingOnly) {
 
 TEST_F(Forms, MenuDestroyedWhileTheFormLivesLeavesTheFormWithoutMenu) {
   TSmallForm form(nullptr);
-  const int menuHeight = form.MainMenu1->MenuBar()->sizeHint().height();
+  const int menuHeight = vcl::qt::MenuBarOf(*form.MainMenu1)->sizeHint().height();
   ASSERT_GT(menuHeight, 0);
   form.SetProperty("BorderStyle", P::Ident("bsSizeable"));
-  ASSERT_EQ(form.Widget()->height(), 200 + menuHeight);
+  ASSERT_EQ(vcl::qt::WidgetOf(form)->height(), 200 + menuHeight);
 
   delete form.MainMenu1;
   form.MainMenu1 = nullptr;
   EXPECT_EQ(form.Menu(), nullptr);
   // The window is the client area alone now, also when it is sized again.
-  EXPECT_EQ(form.Widget()->height(), 200);
+  EXPECT_EQ(vcl::qt::WidgetOf(form)->height(), 200);
   form.SetClientHeight(150);
-  EXPECT_EQ(form.Widget()->height(), 150);
+  EXPECT_EQ(vcl::qt::WidgetOf(form)->height(), 150);
   ShowActive(form);
-  EXPECT_EQ(form.ClientArea()->geometry().top(), 0);
+  EXPECT_EQ(vcl::qt::ClientAreaOf(form)->geometry().top(), 0);
 }
 
 struct CloseCase {
@@ -287,12 +288,12 @@ TEST_P(FormClosing, HidesTheWindowAndVisibleSaysSo) {
   ASSERT_TRUE(form.Visible());
 
   GetParam().close(form);
-  EXPECT_FALSE(form.Widget()->isVisible());
+  EXPECT_FALSE(vcl::qt::WidgetOf(form)->isVisible());
   EXPECT_FALSE(form.Visible());
 
   // Shown again, it is visible again.
   form.Show();
-  EXPECT_TRUE(form.Widget()->isVisible());
+  EXPECT_TRUE(vcl::qt::WidgetOf(form)->isVisible());
   EXPECT_TRUE(form.Visible());
 }
 
@@ -301,13 +302,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CloseCase{"ByCode", [](TForm& form) { form.Close(); }},
                       // The path of the title bar's close button: the window
                       // system asks the window to close.
-                      CloseCase{"ByTheUser", [](TForm& form) { form.Widget()->windowHandle()->close(); }}),
+                      CloseCase{"ByTheUser", [](TForm& form) { vcl::qt::WidgetOf(form)->windowHandle()->close(); }}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Forms, FocusStartsInTheFirstControlAndTabFollowsTabOrder) {
   TSmallForm form(nullptr);
   ShowActive(form);
-  EXPECT_EQ(QApplication::focusWidget(), form.Edit1->Widget());
+  EXPECT_EQ(QApplication::focusWidget(), vcl::qt::WidgetOf(*form.Edit1));
 
   auto tabs = [&](Qt::KeyboardModifiers modifiers, int count) {
     std::vector<std::string> visited;
@@ -318,7 +319,7 @@ TEST_F(Forms, FocusStartsInTheFirstControlAndTabFollowsTabOrder) {
     return visited;
   };
   for (TComponent* c : form.Components())
-    if (auto* control = dynamic_cast<TControl*>(c)) control->Widget()->setObjectName(QString::fromStdString(c->Name()));
+    if (auto* control = dynamic_cast<TControl*>(c)) vcl::qt::WidgetOf(*control)->setObjectName(QString::fromStdString(c->Name()));
 
   // The hidden slider is passed over; the frame and label never stop Tab.
   EXPECT_EQ(tabs(Qt::NoModifier, 5),
@@ -329,24 +330,24 @@ TEST_F(Forms, FocusStartsInTheFirstControlAndTabFollowsTabOrder) {
   form.TrackBar1->SetVisible(true);
   EXPECT_EQ(tabs(Qt::NoModifier, 3), (std::vector<std::string>{"Edit2", "TrackBar1", "CheckBox1"}));
   form.TrackBar1->SetEnabled(false);
-  form.Edit1->Widget()->setFocus();
+  vcl::qt::WidgetOf(*form.Edit1)->setFocus();
   EXPECT_EQ(tabs(Qt::NoModifier, 2), (std::vector<std::string>{"Edit2", "CheckBox1"}));
 
-  EXPECT_EQ(form.GroupBox1->Widget()->focusPolicy(), Qt::NoFocus);
-  EXPECT_EQ(form.Label1->Widget()->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(vcl::qt::WidgetOf(*form.GroupBox1)->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(vcl::qt::WidgetOf(*form.Label1)->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(Forms, HelpMenuOpensWithAltHAndAboutIsChosenWithA) {
   TSmallForm form(nullptr);
   ShowActive(form);
-  QMenuBar* bar = form.MainMenu1->MenuBar();
+  QMenuBar* bar = vcl::qt::MenuBarOf(*form.MainMenu1);
   ASSERT_EQ(bar->actions().size(), 1);
   EXPECT_EQ(bar->actions()[0]->text(), "&Help");
   ASSERT_NE(bar->actions()[0]->menu(), nullptr);
   EXPECT_EQ(bar->actions()[0]->menu()->actions().size(), 1);
-  EXPECT_EQ(form.About1->Action()->text(), "&About...");
+  EXPECT_EQ(vcl::qt::ActionOf(*form.About1)->text(), "&About...");
 
-  QTest::keyClick(form.Edit1->Widget(), Qt::Key_H, Qt::AltModifier);
+  QTest::keyClick(vcl::qt::WidgetOf(*form.Edit1), Qt::Key_H, Qt::AltModifier);
   ASSERT_TRUE(vcl_testing::WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
   QWidget* popup = QApplication::activePopupWidget();
   EXPECT_EQ(popup, bar->actions()[0]->menu());
@@ -357,7 +358,7 @@ TEST_F(Forms, HelpMenuOpensWithAltHAndAboutIsChosenWithA) {
 
 TEST_F(Forms, AboutChosenFromTheMenuActionRunsItsHandler) {
   TSmallForm form(nullptr);
-  form.About1->Action()->trigger();
+  vcl::qt::ActionOf(*form.About1)->trigger();
   EXPECT_EQ(form.calls, std::vector<std::string>{"About1Click"});
 }
 

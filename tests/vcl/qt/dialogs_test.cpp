@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "test_support.h"
-#include "vcl/QtSupport.h"
+#include "vcl/qt/QtWidgetSet.h"
 #include "vcl_test_support.h"
 
 namespace {
@@ -32,7 +32,7 @@ struct FilterCase {
 
 class Filters : public ::testing::TestWithParam<FilterCase> {};
 
-TEST_P(Filters, BecomeQtNameFilters) { EXPECT_EQ(detail::NameFilters(GetParam().filter), GetParam().qt); }
+TEST_P(Filters, BecomeQtNameFilters) { EXPECT_EQ(vcl::qt::NameFilters(ParseFilter(GetParam().filter)), GetParam().qt); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Filters,
@@ -52,7 +52,7 @@ struct SuffixCase {
 class Suffixes : public ::testing::TestWithParam<SuffixCase> {};
 
 TEST_P(Suffixes, DropTheLeadingWildcardAndDot) {
-  EXPECT_EQ(detail::DefaultSuffix(GetParam().defaultExt), GetParam().suffix);
+  EXPECT_EQ(DefaultSuffix(GetParam().defaultExt), GetParam().suffix);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Suffixes,

@@ -2,6 +2,7 @@
 // record them, and forms that are shown and active for simulated input.
 #pragma once
 
+#include "vcl/qt/QtWidgetSet.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -65,7 +66,7 @@ bool WaitFor(Predicate done, int timeoutMs = 5000) {
 
 inline void ShowActive(vcl::TForm& form) {
   form.Show();
-  QWidget* window = form.Widget();
+  QWidget* window = vcl::qt::WidgetOf(form);
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 }

@@ -1,17 +1,13 @@
 // The failure guard around every handler, and the standard exception box.
-#include <QCoreApplication>
-#include <QEvent>
-#include <QLineEdit>
-
 #include <stdexcept>
 
-#include "vcl_test_support.h"
+#include "driver.h"
 
 namespace {
 
 using namespace vcl;
-using vcl_testing::MakeForm;
-using vcl_testing::ShowActive;
+using vcl_rules::MakeForm;
+using vcl_rules::Place;
 
 struct FullStopCase {
   const char* message;
@@ -36,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FullStopCase{"dash-", "dash-"},                                  // '-' is 45
                       FullStopCase{"comma,", "comma,"}, FullStopCase{"caf\xE9", "caf\xE9."}));
 
-class Guard : public vcl_testing::VclTest {};
+class Guard : public vcl_rules::RuleTest {};
 
 struct FailureCase {
   const char* name;
@@ -44,40 +40,85 @@ struct FailureCase {
   const char* text;
 };
 
-class GuardedFailures : public Guard, public ::testing::WithParamInterface<FailureCase> {};
+// Each way a handler is reached: the user's action through the widget set,
+// a setter, a tick of the system timer, a menu command.
+struct Route {
+  const char* name;
+  std::function<void(vcl_rules::Driver&, TForm&, const TNotifyEvent&)> raise;
+};
 
-TEST_P(GuardedFailures, EndTheHandlerAndReachTheExceptionBox) {
-  const FailureCase& c = GetParam();
-  bool before = false, after = false;
-  InvokeGuarded(
-      [&](TObject*) {
-        before = true;
-        c.raise();
-        after = true;
-      },
-      nullptr);
-  EXPECT_TRUE(before);
-  EXPECT_FALSE(after);
+const Route kRoutes[] = {
+    {"ButtonClicked",
+     [](vcl_rules::Driver& d, TForm& form, const TNotifyEvent& h) {
+       auto* button = Place<TButton>(form);
+       button->OnClick = h;
+       d.Click(*button);
+     }},
+    {"CheckBoxSetter",
+     [](vcl_rules::Driver&, TForm& form, const TNotifyEvent& h) {
+       auto* box = Place<TCheckBox>(form);
+       box->OnClick = h;
+       box->SetChecked(true);
+     }},
+    {"TrackBarScrolled",
+     [](vcl_rules::Driver& d, TForm& form, const TNotifyEvent& h) {
+       auto* bar = Place<TTrackBar>(form);
+       bar->OnChange = h;
+       d.PressKey(*bar, {vcl_rules::Key::Right});
+     }},
+    {"TimerTick",
+     [](vcl_rules::Driver& d, TForm& form, const TNotifyEvent& h) {
+       auto* timer = new TTimer(&form);
+       timer->SetInterval(10);
+       timer->SetOnTimer(h);
+       d.AdvanceClock(10);
+     }},
+    {"MenuCommand",
+     [](vcl_rules::Driver& d, TForm& form, const TNotifyEvent& h) {
+       auto* item = new TMenuItem(&form);
+       item->OnClick = h;
+       d.ChooseMenuItem(*item);
+     }},
+};
+
+const FailureCase kFailures[] = {
+    {"CreateError", [] { throw EFCreateError("Cannot create file /x/y"); }, "Cannot create file /x/y."},
+    {"WriteError", [] { throw EWriteError("Stream write error"); }, "Stream write error."},
+    {"OutOfResources", [] { throw EOutOfResources("Not enough timers available"); }, "Not enough timers available."},
+    {"OtherStdException", [] { throw std::runtime_error("disk on fire"); }, "disk on fire."},
+    {"UnknownFailure", [] { throw 42; }, ""},
+};
+
+class GuardedFailures : public Guard, public ::testing::WithParamInterface<std::tuple<Route, FailureCase>> {};
+
+TEST_P(GuardedFailures, EndTheHandlerAndReachTheExceptionBoxOnce) {
+  const auto& [route, failure] = GetParam();
+  auto form = MakeForm();
+  int before = 0, after = 0;
+  route.raise(driver, *form, [&, raise = failure.raise](TObject*) {
+    ++before;
+    raise();
+    ++after;
+  });
+  EXPECT_EQ(before, 1);
+  EXPECT_EQ(after, 0);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, c.text);
+  EXPECT_EQ(boxes[0].text, failure.text);
   EXPECT_EQ(boxes[0].caption, "Varnick");
   EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONERROR);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GuardedFailures,
-    ::testing::Values(
-        FailureCase{"CreateError", [] { throw EFCreateError("Cannot create file /x/y"); }, "Cannot create file /x/y."},
-        FailureCase{"WriteError", [] { throw EWriteError("Stream write error"); }, "Stream write error."},
-        FailureCase{"OutOfResources", [] { throw EOutOfResources("Not enough timers available"); },
-                    "Not enough timers available."},
-        FailureCase{"OtherStdException", [] { throw std::runtime_error("disk on fire"); }, "disk on fire."},
-        FailureCase{"UnknownFailure", [] { throw 42; }, ""}),
-    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GuardedFailures, ::testing::Combine(::testing::ValuesIn(kRoutes), ::testing::ValuesIn(kFailures)),
+                         [](const ::testing::TestParamInfo<std::tuple<Route, FailureCase>>& info) {
+                           return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+                         });
 
 TEST_F(Guard, NoHandlerNoBox) {
   InvokeGuarded(TNotifyEvent{}, nullptr);
   InvokeGuarded([](TObject*) {}, nullptr);
+  auto form = MakeForm();
+  auto* button = Place<TButton>(*form);
+  driver.Click(*button);
   EXPECT_TRUE(boxes.empty());
 }
 
@@ -87,7 +128,7 @@ struct RebindCase {
   const char* name;
   const char* event;
   std::function<TComponent*(TForm& form)> make;
-  std::function<void(TComponent& component)> raise;
+  std::function<void(vcl_rules::Driver&, TComponent& component)> raise;
 };
 
 class HandlerRebindingItself : public Guard, public ::testing::WithParamInterface<RebindCase> {};
@@ -106,52 +147,45 @@ TEST_P(HandlerRebindingItself, RunsToItsEndAndTheNewHandlerTakesTheNextEvent) {
     seen = captured;
   });
 
-  c.raise(*component);
+  c.raise(driver, *component);
   EXPECT_EQ(seen, captured);
   EXPECT_EQ(replacementRuns, 0);
-  c.raise(*component);
+  c.raise(driver, *component);
   EXPECT_EQ(replacementRuns, 1);
   EXPECT_TRUE(boxes.empty());
-}
-
-template <class T>
-TComponent* Placed(TForm& form) {
-  auto* control = new T(&form);
-  control->SetParent(&form);
-  return control;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Components, HandlerRebindingItself,
     ::testing::Values(
-        RebindCase{"ButtonClick", "OnClick", Placed<TButton>,
-                   [](TComponent& c) { static_cast<TButton&>(c).Click(); }},
-        RebindCase{"CheckBoxSetter", "OnClick", Placed<TCheckBox>,
-                   [](TComponent& c) {
+        RebindCase{"ButtonClick", "OnClick", [](TForm& f) -> TComponent* { return Place<TButton>(f); },
+                   [](vcl_rules::Driver& d, TComponent& c) { d.Click(static_cast<TButton&>(c)); }},
+        RebindCase{"CheckBoxSetter", "OnClick", [](TForm& f) -> TComponent* { return Place<TCheckBox>(f); },
+                   [](vcl_rules::Driver&, TComponent& c) {
                      auto& box = static_cast<TCheckBox&>(c);
                      box.SetChecked(!box.Checked());
                    }},
-        RebindCase{"TrackBarSetter", "OnChange", Placed<TTrackBar>,
-                   [](TComponent& c) {
-                     auto& bar = static_cast<TTrackBar&>(c);
-                     bar.SetPosition(bar.Position() + 1);
+        RebindCase{"TrackBarScroll", "OnChange", [](TForm& f) -> TComponent* { return Place<TTrackBar>(f); },
+                   [](vcl_rules::Driver& d, TComponent& c) {
+                     d.PressKey(static_cast<TTrackBar&>(c), {vcl_rules::Key::Right});
                    }},
         RebindCase{"MenuItem", "OnClick", [](TForm& form) -> TComponent* { return new TMenuItem(&form); },
-                   [](TComponent& c) { static_cast<TMenuItem&>(c).Click(); }},
-        RebindCase{"TimerTick", "OnTimer", [](TForm& form) -> TComponent* { return new TTimer(&form); },
-                   [](TComponent& c) { static_cast<TTimer&>(c).Tick(); }}),
+                   [](vcl_rules::Driver& d, TComponent& c) { d.ChooseMenuItem(static_cast<TMenuItem&>(c)); }},
+        RebindCase{"TimerTick", "OnTimer",
+                   [](TForm& form) -> TComponent* {
+                     auto* timer = new TTimer(&form);
+                     timer->SetInterval(10);
+                     return timer;
+                   },
+                   [](vcl_rules::Driver& d, TComponent&) { d.AdvanceClock(10); }}),
     [](const ::testing::TestParamInfo<RebindCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Guard, FailureInAButtonHandlerLeavesTheWindowUsable) {
   auto form = MakeForm();
-  auto* button = new TButton(form.get());
-  button->SetParent(form.get());
-  button->SetBounds(10, 40, 60, 25);
+  auto* button = Place<TButton>(*form);
   button->SetCaption("&Save BMP");
-  auto* edit = new TEdit(form.get());
-  edit->SetParent(form.get());
-  edit->SetBounds(10, 10, 100, 21);
-  ShowActive(*form);
+  auto* edit = Place<TEdit>(*form);
+  driver.ShowActive(*form);
   int runs = 0;
   std::string status;
   button->OnClick = [&](TObject*) {
@@ -161,34 +195,31 @@ TEST_F(Guard, FailureInAButtonHandlerLeavesTheWindowUsable) {
     status = "done";
   };
 
-  QTest::mouseClick(button->Widget(), Qt::LeftButton);
+  driver.Click(*button);
   EXPECT_EQ(status, "started");  // what ran before the failure stays done
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Cannot create file /no/such/dir/x.bmp.");
 
-  // The loop goes on: the same button, other controls, the keyboard.
-  QTest::mouseClick(button->Widget(), Qt::LeftButton);
+  // The same button, other controls, the keyboard all go on.
+  driver.Click(*button);
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(status, "done");
-  edit->Widget()->setFocus();
-  QTest::keyClicks(edit->Widget(), "ok");
+  driver.Type(*edit, "ok");
   EXPECT_EQ(edit->Text(), "ok");
-  QTest::keyClick(edit->Widget(), Qt::Key_S, Qt::AltModifier);
+  driver.PressAccessKey(*form, 'S');
   EXPECT_EQ(runs, 3);
   EXPECT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(Guard, FailureInsideASetterEventStaysInsideTheSetter) {
   auto form = MakeForm();
-  auto* box = new TCheckBox(form.get());
-  box->SetParent(form.get());
+  auto* box = Place<TCheckBox>(*form);
   box->OnClick = [](TObject*) { throw EOutOfResources("Not enough timers available"); };
   EXPECT_NO_THROW(box->SetChecked(true));
   EXPECT_TRUE(box->Checked());
   ASSERT_EQ(boxes.size(), 1u);
 
-  auto* bar = new TTrackBar(form.get());
-  bar->SetParent(form.get());
+  auto* bar = Place<TTrackBar>(*form);
   bar->OnChange = [](TObject*) { throw std::runtime_error("frame read"); };
   EXPECT_NO_THROW(bar->SetPosition(3));
   EXPECT_EQ(bar->Position(), 3);
@@ -196,23 +227,18 @@ TEST_F(Guard, FailureInsideASetterEventStaysInsideTheSetter) {
   EXPECT_EQ(boxes[1].text, "frame read.");
 }
 
-TEST_F(Guard, FailureInATimerTickOrMenuCommandIsShown) {
+TEST_F(Guard, TicksGoOnAfterAFailedOne) {
   TTimer timer(nullptr);
-  timer.SetEnabled(false);
-  timer.SetOnTimer([](TObject*) { throw EWriteError("Stream write error"); });
-  timer.SetEnabled(true);
-  timer.Tick();
-  EXPECT_TRUE(timer.Running());  // the ticks go on
-
-  TMainMenu menu(nullptr);
-  TMenuItem item(nullptr);
-  menu.Add(&item);
-  item.OnClick = [](TObject*) { throw Exception("About failed"); };
-  item.Click();
-
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].text, "Stream write error.");
-  EXPECT_EQ(boxes[1].text, "About failed.");
+  timer.SetInterval(10);
+  int ticks = 0;
+  timer.SetOnTimer([&](TObject*) {
+    ++ticks;
+    throw EWriteError("Stream write error");
+  });
+  driver.AdvanceClock(30);
+  EXPECT_TRUE(timer.Running());
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(boxes.size(), 3u);
 }
 
 TEST_F(Guard, ExceptionBoxHasTheApplicationTitleAndTheErrorIcon) {
@@ -225,6 +251,17 @@ TEST_F(Guard, ExceptionBoxHasTheApplicationTitleAndTheErrorIcon) {
   EXPECT_EQ(boxes[0].caption, "Varnick");
   EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONERROR);
   EXPECT_EQ(boxes[1].text, "Done.");
+
+  // Without the hook, the widget set's own box: an error box with one OK.
+  Hooks().messageBox = nullptr;
+  driver.AnswerBoxes({});
+  Application->ShowException(Exception("Stream write error"));
+  const auto shown = driver.ShownBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Stream write error.");
+  EXPECT_EQ(shown[0].caption, "Varnick");
+  EXPECT_EQ(shown[0].icon, peers::BoxIcon::Error);
+  EXPECT_FALSE(shown[0].yesNo);
 }
 
 TEST_F(Guard, HandleExceptionShowsTheFailureInFlightOnly) {
@@ -253,24 +290,13 @@ TEST_F(Guard, ABoxThatFailsItselfLeavesTheMessageOnTheTerminal) {
     escaped = true;
   }
   const std::string terminal = ::testing::internal::GetCapturedStderr();
-
   EXPECT_FALSE(escaped);
   EXPECT_EQ(asked, std::vector<std::string>{"Stream write error."});
   EXPECT_EQ(terminal, "Stream write error.\n");
 }
 
-// An object whose event handling fails outside of any handler's guard.
-struct Failing : QObject {
-  bool event(QEvent* event) override {
-    if (event->type() == QEvent::User) throw Exception("Event failed");
-    return QObject::event(event);
-  }
-};
-
-TEST_F(Guard, FailureEscapingQtEventHandlingEndsAtTheBoxToo) {
-  Failing failing;
-  QEvent event(QEvent::User);
-  EXPECT_NO_THROW(QCoreApplication::sendEvent(&failing, &event));
+TEST_F(Guard, FailureEscapingTheWidgetSetsEventHandlingEndsAtTheBoxToo) {
+  EXPECT_NO_THROW(driver.DeliverFailingEvent([] { throw Exception("Event failed"); }));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, "Event failed.");
 }

@@ -1,5 +1,6 @@
 // The edit box, the label, the frame with the status line and the picture
 // control: what they show and what they hand back.
+#include "vcl/qt/QtWidgetSet.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>
@@ -15,7 +16,6 @@
 #include <optional>
 #include <vector>
 
-#include "vcl/QtSupport.h"
 #include "vcl_test_support.h"
 
 namespace {
@@ -38,7 +38,7 @@ struct EditForm {
     edit->SetParent(form.get());
     edit->SetBounds(10, 10, 200, 21);
     edit->SetMaxLength(maxLength);
-    line = static_cast<QLineEdit*>(edit->Widget());
+    line = static_cast<QLineEdit*>(vcl::qt::WidgetOf(*edit));
   }
 };
 
@@ -215,7 +215,7 @@ TEST_F(Controls, LabelSizeFollowsItsCaptionAndFont) {
   label->SetProperty("Font.Height", -13);
   label->SetProperty("Font.Name", "MS Sans Serif");
 
-  auto* qlabel = static_cast<QLabel*>(label->Widget());
+  auto* qlabel = static_cast<QLabel*>(vcl::qt::WidgetOf(*label));
   const QFontMetrics metrics(qlabel->font());
   EXPECT_EQ(qlabel->text(), " Icon:");  // the leading blank stays
   EXPECT_EQ(label->Left(), 16);
@@ -245,9 +245,9 @@ TEST_F(Controls, LabelNamesItsFocusControl) {
   label->SetCaption("&Title:");
   label->SetFocusControl(edit);
 
-  auto* qlabel = static_cast<QLabel*>(label->Widget());
-  EXPECT_EQ(qlabel->buddy(), edit->Widget());
-  EXPECT_EQ(edit->Widget()->accessibleName(), "Title:");
+  auto* qlabel = static_cast<QLabel*>(vcl::qt::WidgetOf(*label));
+  EXPECT_EQ(qlabel->buddy(), vcl::qt::WidgetOf(*edit));
+  EXPECT_EQ(vcl::qt::WidgetOf(*edit)->accessibleName(), "Title:");
   EXPECT_EQ(qlabel->focusPolicy(), Qt::NoFocus);
 
   // The access key of the label puts the focus into the edit.
@@ -255,12 +255,12 @@ TEST_F(Controls, LabelNamesItsFocusControl) {
   other->SetParent(form.get());
   other->SetBounds(80, 40, 100, 21);
   ShowActive(*form);
-  other->Widget()->setFocus();
-  QTest::keyClick(other->Widget(), Qt::Key_T, Qt::AltModifier);
-  EXPECT_TRUE(edit->Widget()->hasFocus());
+  vcl::qt::WidgetOf(*other)->setFocus();
+  QTest::keyClick(vcl::qt::WidgetOf(*other), Qt::Key_T, Qt::AltModifier);
+  EXPECT_TRUE(vcl::qt::WidgetOf(*edit)->hasFocus());
 
   label->SetCaption("Name:");
-  EXPECT_EQ(edit->Widget()->accessibleName(), "Name:");
+  EXPECT_EQ(vcl::qt::WidgetOf(*edit)->accessibleName(), "Name:");
 }
 
 TEST_F(Controls, LabelLetsGoOfAFocusControlThatIsDestroyed) {
@@ -275,7 +275,7 @@ TEST_F(Controls, LabelLetsGoOfAFocusControlThatIsDestroyed) {
 
   delete edit;
   EXPECT_EQ(label->FocusControl(), nullptr);
-  auto* qlabel = static_cast<QLabel*>(label->Widget());
+  auto* qlabel = static_cast<QLabel*>(vcl::qt::WidgetOf(*label));
   EXPECT_EQ(qlabel->buddy(), nullptr);
   EXPECT_EQ(qlabel->text(), "Title:");  // no access key left to mark
   label->SetCaption("&Name:");
@@ -286,7 +286,7 @@ TEST_F(Controls, LabelLetsGoOfAFocusControlThatIsDestroyed) {
   auto* other = new TEdit(form.get());
   other->SetParent(form.get());
   label->SetFocusControl(other);
-  EXPECT_EQ(qlabel->buddy(), other->Widget());
+  EXPECT_EQ(qlabel->buddy(), vcl::qt::WidgetOf(*other));
   label->SetFocusControl(nullptr);
   delete other;
   EXPECT_EQ(label->FocusControl(), nullptr);
@@ -298,7 +298,7 @@ TEST_F(Controls, LabelWithoutFocusControlShowsNoAccessKeyMarks) {
   auto* label = new TLabel(form.get());
   label->SetParent(form.get());
   label->SetCaption("Fish && &Chips");
-  EXPECT_EQ(static_cast<QLabel*>(label->Widget())->text(), "Fish & Chips");
+  EXPECT_EQ(static_cast<QLabel*>(vcl::qt::WidgetOf(*label))->text(), "Fish & Chips");
 }
 
 // --- TGroupBox: the status line
@@ -310,7 +310,7 @@ TEST_F(Controls, GroupBoxCaptionIsReadableAndTakesNoFocus) {
   box->SetBounds(16, 8, 489, 137);
   box->SetCaption("Current File (Load): /tmp/R&D/game.gxe");
 
-  auto* group = static_cast<QGroupBox*>(box->Widget());
+  auto* group = static_cast<QGroupBox*>(vcl::qt::WidgetOf(*box));
   EXPECT_EQ(group->accessibleName(), "Current File (Load): /tmp/R&D/game.gxe");
   EXPECT_EQ(group->accessibleDescription(), "Current File (Load): /tmp/R&D/game.gxe");
   EXPECT_TRUE(group->title().isEmpty());  // so no access key is made of the '&'
@@ -323,10 +323,10 @@ TEST_F(Controls, GroupBoxCaptionShowsUtf8Paths) {
   auto* box = new TGroupBox(form.get());
   box->SetParent(form.get());
   box->SetCaption("Current File (Load): /tmp/caf\xC3\xA9.gxe");
-  EXPECT_EQ(box->Widget()->accessibleName(), QString::fromUtf8("Current File (Load): /tmp/caf\xC3\xA9.gxe"));
+  EXPECT_EQ(vcl::qt::WidgetOf(*box)->accessibleName(), QString::fromUtf8("Current File (Load): /tmp/caf\xC3\xA9.gxe"));
   // Bytes that are no UTF-8 are taken from the code page.
   box->SetCaption("Current File (Load): /tmp/caf\xE9.gxe");
-  EXPECT_EQ(box->Widget()->accessibleName(), QString::fromUtf8("Current File (Load): /tmp/caf\xC3\xA9.gxe"));
+  EXPECT_EQ(vcl::qt::WidgetOf(*box)->accessibleName(), QString::fromUtf8("Current File (Load): /tmp/caf\xC3\xA9.gxe"));
 }
 
 // The left-most column of dark (text) pixels in the caption's rows, or -1.
@@ -345,10 +345,10 @@ TEST_F(Controls, GroupBoxDrawsTheCaptionEightPixelsInAndCutsItAtTheRightEdge) {
   box->SetBounds(16, 8, 489, 137);
   box->SetCaption("No GXE File Loaded.");
   ShowActive(*form);
-  const QSize windowSize = form->Widget()->size();
+  const QSize windowSize = vcl::qt::WidgetOf(*form)->size();
 
-  const int rows = QFontMetrics(box->Widget()->font()).height();
-  const QImage shortText = box->Widget()->grab().toImage();
+  const int rows = QFontMetrics(vcl::qt::WidgetOf(*box)->font()).height();
+  const QImage shortText = vcl::qt::WidgetOf(*box)->grab().toImage();
   const int first = FirstTextColumn(shortText, rows);
   EXPECT_GE(first, 8);
   EXPECT_LE(first, 10);
@@ -356,7 +356,7 @@ TEST_F(Controls, GroupBoxDrawsTheCaptionEightPixelsInAndCutsItAtTheRightEdge) {
   std::string longText = "Current File (Load): ";
   for (int i = 0; i < 40; ++i) longText += "/folder";
   box->SetCaption(longText);
-  const QImage longImage = box->Widget()->grab().toImage();
+  const QImage longImage = vcl::qt::WidgetOf(*box)->grab().toImage();
   EXPECT_EQ(longImage.size(), QSize(489, 137));
   // Text runs up to the frame's right edge, and neither the frame nor the
   // window grows for it.
@@ -366,8 +366,8 @@ TEST_F(Controls, GroupBoxDrawsTheCaptionEightPixelsInAndCutsItAtTheRightEdge) {
   EXPECT_TRUE(textNearRightEdge);
   EXPECT_EQ(box->Width(), 489);
   EXPECT_EQ(box->Height(), 137);
-  EXPECT_EQ(form->Widget()->size(), windowSize);
-  EXPECT_EQ(box->Widget()->accessibleName().toStdString(), longText);
+  EXPECT_EQ(vcl::qt::WidgetOf(*form)->size(), windowSize);
+  EXPECT_EQ(vcl::qt::WidgetOf(*box)->accessibleName().toStdString(), longText);
 }
 
 // --- TImage
@@ -401,7 +401,7 @@ TEST_F(Controls, ImageShowsItsBitmapAtNaturalSizeInItsOwnColours) {
     image->SetProperty(name, 32);
   image->SetProperty("Picture.Data", PropValue::Data(file));
 
-  const QImage shown = image->Widget()->grab().toImage();
+  const QImage shown = vcl::qt::WidgetOf(*image)->grab().toImage();
   ASSERT_EQ(shown.size(), QSize(32, 32));
   EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(shown.pixel(31, 31) & 0xFFFFFF, 0x00FF00u);
@@ -412,20 +412,23 @@ TEST_F(Controls, ImageShowsItsBitmapAtNaturalSizeInItsOwnColours) {
   image->SetBounds(72, 88, 64, 10);
   EXPECT_EQ(image->Width(), 32);
   EXPECT_EQ(image->Height(), 32);
-  EXPECT_EQ(image->Widget()->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(vcl::qt::WidgetOf(*image)->focusPolicy(), Qt::NoFocus);
 
   EXPECT_THROW(image->SetProperty("Picture.Data", PropValue::Data(std::span(file).first(2101))), Exception);
 }
 
-TEST_F(Controls, ImageWhoseWidgetWentWithItsFrameStillTakesSettings) {
+TEST_F(Controls, ImageWhoseFrameWentFirstKeepsItsWidgetAndStillTakesSettings) {
   static const auto file = TestBitmapFile();
   auto form = MakeForm();
   auto* frame = new TGroupBox(form.get());
   frame->SetParent(form.get());
   auto* image = new TImage(form.get());
   image->SetParent(frame);
-  delete frame;  // its widget takes the image's widget with it
-  ASSERT_EQ(image->Widget(), nullptr);
+  delete frame;  // the image comes off the frame first; its widget stays its own
+  EXPECT_EQ(image->Parent(), nullptr);
+  ASSERT_NE(vcl::qt::WidgetOf(*image), nullptr);
+  EXPECT_EQ(vcl::qt::WidgetOf(*image)->parentWidget(), nullptr);
+  EXPECT_FALSE(vcl::qt::WidgetOf(*image)->isVisible());
 
   for (const char* name : {"Constraints.MaxHeight", "Constraints.MaxWidth", "Constraints.MinHeight",
                            "Constraints.MinWidth"}) {
@@ -454,7 +457,7 @@ TEST_F(Controls, ImageRepaintsWhenThePictureChanges) {
   image->SetProperty("Picture.Data", PropValue::Data(file));
   ShowActive(*form);
   PaintCounter counter;
-  image->Widget()->installEventFilter(&counter);
+  vcl::qt::WidgetOf(*image)->installEventFilter(&counter);
   QCoreApplication::processEvents();
   counter.paints = 0;
 
@@ -463,8 +466,8 @@ TEST_F(Controls, ImageRepaintsWhenThePictureChanges) {
   bitmap->ScanLine(0)[0] = kBlue;
   image->Picture()->SetBitmap(bitmap);
   EXPECT_TRUE(vcl_testing::WaitFor([&] { return counter.paints > 0; }));
-  EXPECT_EQ(image->Widget()->grab().toImage().pixel(0, 0) & 0xFFFFFF, 0x0000FFu);
-  image->Widget()->removeEventFilter(&counter);
+  EXPECT_EQ(vcl::qt::WidgetOf(*image)->grab().toImage().pixel(0, 0) & 0xFFFFFF, 0x0000FFu);
+  vcl::qt::WidgetOf(*image)->removeEventFilter(&counter);
 }
 
 // --- Fonts
@@ -485,16 +488,16 @@ TEST_F(Controls, WindowsFontStandsInAsAnInstalledSansSerif) {
   auto* edit = new TEdit(form.get());
   edit->SetParent(form.get());
 
-  const QFont window = form->Widget()->font();
-  EXPECT_EQ(window.pixelSize(), detail::PixelSizeForCharacterHeight(11));
+  const QFont window = vcl::qt::WidgetOf(*form)->font();
+  EXPECT_EQ(window.pixelSize(), vcl::qt::PixelSizeForCharacterHeight(11));
   EXPECT_EQ(QFontInfo(window).family(), "DejaVu Sans");
   EXPECT_FALSE(window.bold());
-  EXPECT_TRUE(button->Widget()->font().bold());
-  EXPECT_EQ(edit->Widget()->font().pixelSize(), window.pixelSize());  // a parent's font is inherited
+  EXPECT_TRUE(vcl::qt::WidgetOf(*button)->font().bold());
+  EXPECT_EQ(vcl::qt::WidgetOf(*edit)->font().pixelSize(), window.pixelSize());  // a parent's font is inherited
 
   // ParentFont = True ties a control to its parent's font again.
   button->SetProperty("ParentFont", true);
-  EXPECT_FALSE(button->Widget()->font().bold());
+  EXPECT_FALSE(vcl::qt::WidgetOf(*button)->font().bold());
 
   EXPECT_THROW(form->SetProperty("Font.Style", PropValue::Set({"fsBlink"})), Exception);
   EXPECT_THROW(form->SetProperty("Font.Charset", PropValue::Ident("KLINGON_CHARSET")), Exception);
@@ -516,8 +519,8 @@ TEST_P(TextColours, LastSettingWins) {
   label->SetParent(form.get());
   for (const PropValue& value : c.settings) label->SetProperty("Font.Color", value);
 
-  const QPalette shown = label->Widget()->palette();
-  const QPalette system = QApplication::palette(label->Widget());
+  const QPalette shown = vcl::qt::WidgetOf(*label)->palette();
+  const QPalette system = QApplication::palette(vcl::qt::WidgetOf(*label));
   for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
       const QColor want = c.colour ? QColor(*c.colour) : system.color(group, role);
@@ -552,15 +555,15 @@ TEST_P(FittedFonts, CaptionFitsOrKeepsTwoThirdsOfItsSize) {
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPixelSize(12);
   font.setBold(true);
-  const QFont fitted = detail::FittedFont(font, QString::fromLatin1(c.text), c.width);
-  const int advance = QFontMetrics(fitted).horizontalAdvance(detail::StripAccessKey(QString::fromLatin1(c.text)));
-  if (QFontMetrics(font).horizontalAdvance(detail::StripAccessKey(QString::fromLatin1(c.text))) <= c.width) {
+  const QFont fitted = vcl::qt::FittedFont(font, QString::fromLatin1(c.text), c.width);
+  const int advance = QFontMetrics(fitted).horizontalAdvance(vcl::qt::StripAccessKey(QString::fromLatin1(c.text)));
+  if (QFontMetrics(font).horizontalAdvance(vcl::qt::StripAccessKey(QString::fromLatin1(c.text))) <= c.width) {
     EXPECT_EQ(fitted, font);  // what fits is left alone
   } else if (fitted.pixelSize() > 8) {
     EXPECT_LE(advance, c.width);
     QFont larger = fitted;
     larger.setPixelSize(fitted.pixelSize() + 1);
-    EXPECT_GT(QFontMetrics(larger).horizontalAdvance(detail::StripAccessKey(QString::fromLatin1(c.text))), c.width);
+    EXPECT_GT(QFontMetrics(larger).horizontalAdvance(vcl::qt::StripAccessKey(QString::fromLatin1(c.text))), c.width);
   } else {
     EXPECT_EQ(fitted.pixelSize(), 8);  // two thirds of 12, and no smaller
   }
@@ -610,7 +613,7 @@ TEST_F(Controls, FixedCaptionsOfTheWindowAreNotCutOff) {
     control->SetProperty("Font.Height", b.height);
     control->SetProperty("Font.Name", "MS Sans Serif");
     control->SetProperty("Font.Style", b.bold ? PropValue::Set({"fsBold"}) : PropValue::Set({}));
-    QWidget* widget = control->Widget();
+    QWidget* widget = vcl::qt::WidgetOf(*control);
 
     // The room the style gives the caption; text cut off would touch its edge.
     QStyleOptionButton option;

@@ -1,4 +1,5 @@
 // The application object: title, forms, the loop, the icon and Halt.
+#include "vcl/qt/QtWidgetSet.h"
 #include <QBuffer>
 #include <QIcon>
 #include <QImage>
@@ -20,7 +21,7 @@ TEST_F(ApplicationTest, TitleNamesTheProgramButLeavesWindowTitlesAlone) {
   EXPECT_EQ(QCoreApplication::applicationName(), "Varnick");
   auto form = vcl_testing::MakeForm();
   form->SetCaption("Varnick V1.3");
-  EXPECT_EQ(form->Widget()->windowTitle(), "Varnick V1.3");
+  EXPECT_EQ(vcl::qt::WidgetOf(*form)->windowTitle(), "Varnick V1.3");
 
   // Qt reads the display name from the application name only while no
   // display name of its own was set: it follows a new application name.
@@ -57,14 +58,14 @@ TEST_F(ApplicationTest, RunShowsTheMainFormCentredAndEndsWhenItCloses) {
   // A zero timer fires once the loop runs; closing the window is what a
   // click on its close button does.
   QTimer::singleShot(0, [&] {
-    shown = form->Widget()->isVisible();
-    frame = form->Widget()->frameGeometry();
-    screen = form->Widget()->screen()->geometry();
+    shown = vcl::qt::WidgetOf(*form)->isVisible();
+    frame = vcl::qt::WidgetOf(*form)->frameGeometry();
+    screen = vcl::qt::WidgetOf(*form)->screen()->geometry();
     form->Close();
   });
   Application->Run();
   EXPECT_TRUE(shown);
-  EXPECT_FALSE(form->Widget()->isVisible());
+  EXPECT_FALSE(vcl::qt::WidgetOf(*form)->isVisible());
   EXPECT_EQ(frame.left(), screen.left() + std::max(0, (screen.width() - frame.width()) / 2));
   EXPECT_EQ(frame.top(), screen.top() + std::max(0, (screen.height() - frame.height()) / 2));
   delete form;
@@ -112,7 +113,7 @@ TEST_P(Icons, ImageFileBecomesTheWindowIcon) {
   ASSERT_FALSE(icon.isNull());
   EXPECT_EQ(icon.pixmap(32, 32).toImage().pixel(5, 5) & 0xFFFFFF, 0xFF0000u);
   auto form = vcl_testing::MakeForm();
-  EXPECT_FALSE(form->Widget()->windowIcon().isNull());
+  EXPECT_FALSE(vcl::qt::WidgetOf(*form)->windowIcon().isNull());
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Icons, ::testing::Values("PNG", "BMP", "ICO"),

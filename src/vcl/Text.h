@@ -1,0 +1,28 @@
+// Texts on their way to the screen: captions, messages and paths as the
+// widget set shows them (UTF-8), and access-key marks.
+#pragma once
+
+#include <string>
+
+#include "vcl/Classes.h"
+
+namespace vcl::text {
+
+// Captions, messages and paths: bytes that form valid UTF-8 are taken as
+// UTF-8 (paths are the file system's own strings), anything else as ANSI.
+std::string DisplayText(const AnsiString& bytes);
+
+// A caption without its access-key marks: "&&" becomes "&", a single '&'
+// goes. For screen readers and for places that show no access key.
+std::string StripAccessKey(const std::string& caption);
+
+// Whether `bytes` is well-formed UTF-8.
+bool IsUtf8(const std::string& bytes);
+
+// The number of characters of well-formed UTF-8 text.
+std::size_t CharacterCount(const std::string& utf8);
+
+// The first `characters` characters of well-formed UTF-8 text.
+std::string FirstCharacters(const std::string& utf8, std::size_t characters);
+
+}  // namespace vcl::text

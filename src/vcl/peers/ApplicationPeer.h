@@ -1,0 +1,32 @@
+// The application's peer: the widget set's event loop and its program-wide
+// settings.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace vcl::peers {
+
+class ApplicationSink {
+ public:
+  // A failure escaped into the widget set's event handling: show it.
+  virtual void HandleException() = 0;
+
+ protected:
+  ~ApplicationSink() = default;
+};
+
+class ApplicationPeer {
+ public:
+  virtual ~ApplicationPeer() = default;
+  // The name the desktop shows for the program.
+  virtual void SetTitle(const std::string& title) = 0;
+  // Every window's icon, from an image file's bytes; false when they are no image.
+  virtual bool SetIcon(std::span<const std::uint8_t> imageFile) = 0;
+  // Runs the event loop until Terminate.
+  virtual void Run() = 0;
+  virtual void Terminate() = 0;
+};
+
+}  // namespace vcl::peers

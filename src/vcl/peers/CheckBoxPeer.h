@@ -1,0 +1,23 @@
+// The check box's peer.
+#pragma once
+
+#include "vcl/peers/Peer.h"
+
+namespace vcl::peers {
+
+class CheckBoxSink {
+ public:
+  // The user turned the box to `checked` (a click, Space, its access key).
+  virtual void UserToggled(bool checked) = 0;
+
+ protected:
+  ~CheckBoxSink() = default;
+};
+
+class CheckBoxPeer : public virtual ControlPeer {
+ public:
+  virtual void SetCaption(const std::string& caption) = 0;
+  virtual void SetChecked(bool checked) = 0;
+};
+
+}  // namespace vcl::peers

@@ -1,0 +1,470 @@
+// The Qt peers of windows, menus, the timer and the application, the modal
+// dialogs, and the widget set that makes them.
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+#include "vcl/Forms.h"
+#include "vcl/Menus.h"
+#include "vcl/qt/QtControl.h"
+#include "vcl/qt/QtWidgetSet.h"
+
+namespace vcl::qt {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Menus
+
+class QtMainMenu : public peers::MainMenuPeer {
+ public:
+  QtMainMenu() : bar(new QMenuBar) {
+    // Menus keep the system's font, not the font of the window they are in:
+    // every attribute of the application's font is set on the bar itself.
+    QFont font = QApplication::font();
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    bar->setFont(font);
+  }
+  ~QtMainMenu() override { delete bar; }
+  void Add(peers::MenuItemPeer& item) override;
+  void Remove(peers::MenuItemPeer& item) override;
+
+  QMenuBar* const bar;
+};
+
+class QtMenuItem : public peers::MenuItemPeer {
+ public:
+  explicit QtMenuItem(peers::MenuItemSink& sink) : sink_(sink), action(new QAction) {
+    // A chosen command; items that open a menu are not triggered.
+    QObject::connect(action, &QAction::triggered, action, [this] { sink_.UserChose(); });
+  }
+  ~QtMenuItem() override {
+    delete action;  // leaves every menu and bar it is in
+    delete menu_;
+  }
+  void SetCaption(const std::string& caption) override {
+    // The menu makes an access key of the '&' in the text.
+    action->setText(FromUtf8(caption));
+    if (menu_) menu_->setTitle(action->text());
+  }
+  void Add(peers::MenuItemPeer& item) override {
+    if (!menu_) {
+      menu_ = new QMenu;
+      menu_->setTitle(action->text());
+      action->setMenu(menu_);
+      // An item that opens a menu reports its opening as a click.
+      QObject::connect(menu_, &QMenu::aboutToShow, menu_, [this] { sink_.UserChose(); });
+    }
+    menu_->addAction(static_cast<QtMenuItem&>(item).action);
+  }
+  void Remove(peers::MenuItemPeer& item) override {
+    if (menu_) menu_->removeAction(static_cast<QtMenuItem&>(item).action);
+  }
+
+ private:
+  peers::MenuItemSink& sink_;
+
+ public:
+  QAction* const action;
+
+ private:
+  QMenu* menu_ = nullptr;
+};
+
+void QtMainMenu::Add(peers::MenuItemPeer& item) { bar->addAction(static_cast<QtMenuItem&>(item).action); }
+void QtMainMenu::Remove(peers::MenuItemPeer& item) { bar->removeAction(static_cast<QtMenuItem&>(item).action); }
+
+// ---------------------------------------------------------------------------
+// Window
+
+// The window of a form: the menu bar on top, the client area below it.
+class FormWidget : public QWidget {
+ public:
+  explicit FormWidget(peers::FormSink& sink) : sink_(sink) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    if (!event->spontaneous()) sink_.AboutToShow();
+    QWidget::showEvent(event);
+  }
+  void closeEvent(QCloseEvent* event) override {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) sink_.Closed();
+  }
+
+ private:
+  peers::FormSink& sink_;
+};
+
+class QtForm : public QtControl, public peers::FormPeer {
+ public:
+  explicit QtForm(peers::FormSink& sink) : QtControl(new FormWidget(sink)) {
+    layout_ = new QVBoxLayout(Widget());
+    layout_->setContentsMargins(0, 0, 0, 0);
+    layout_->setSpacing(0);
+    client_ = new QWidget;
+    layout_->addWidget(client_);
+  }
+  ~QtForm() override {
+    // The bar belongs to its menu, not to the window that shows it.
+    SetMenu(nullptr);
+  }
+
+  QWidget* ClientArea() const override { return client_; }
+
+  void SetBounds(const peers::Rect& bounds) override { Widget()->move(bounds.left, bounds.top); }
+  void SetCaption(const std::string& caption) override { Widget()->setWindowTitle(FromUtf8(caption)); }
+  void SetClientSize(peers::Size size) override {
+    size_ = size;
+    ApplyClientSize();
+  }
+  void SetFrame(const peers::WindowFrame& frame) override {
+    frame_ = frame;
+    ApplyClientSize();
+    ApplyWindowFlags();
+  }
+  void SetColor(peers::WindowColor color) override {
+    QPalette palette = Widget()->palette();
+    palette.setColor(QPalette::Window, palette.color(color == peers::WindowColor::Window ? QPalette::Base
+                                                                                         : QPalette::Button));
+    Widget()->setPalette(palette);
+  }
+  void CentreOnScreen() override {
+    QWidget* window = Widget();
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->geometry();
+    // The outer size, with title bar, border and menu bar, as far as known.
+    const QSize outer = window->frameGeometry().size();
+    const int left = std::max(0, (area.width() - outer.width()) / 2);
+    const int top = std::max(0, (area.height() - outer.height()) / 2);
+    window->move(area.x() + left, area.y() + top);
+  }
+  void SetMenu(peers::MainMenuPeer* menu) override {
+    auto* next = static_cast<QtMainMenu*>(menu);
+    if (menu_ && menu_ != next) {
+      layout_->setMenuBar(nullptr);
+      menu_->bar->setParent(nullptr);
+    }
+    menu_ = next;
+    if (menu_) {
+      menu_->bar->setParent(Widget());
+      layout_->setMenuBar(menu_->bar);
+      menu_->bar->show();
+    }
+    ApplyClientSize();
+  }
+  void SetTabChain(const std::vector<peers::ControlPeer*>& chain) override {
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+      auto* first = dynamic_cast<QtControl*>(chain[i - 1]);
+      auto* second = dynamic_cast<QtControl*>(chain[i]);
+      if (first && second) QWidget::setTabOrder(first->Widget(), second->Widget());
+    }
+  }
+  void Activate(bool raise) override {
+    if (raise) Widget()->raise();
+    Widget()->activateWindow();
+  }
+  void Close() override { Widget()->close(); }
+
+ private:
+  void ApplyClientSize() {
+    if (frame_.fixedSize) {
+      // The window is exactly the menu bar over the client area; the layout
+      // holds it at that size, so the user cannot resize it.
+      layout_->setSizeConstraint(QLayout::SetFixedSize);
+      client_->setFixedSize(size_.width, size_.height);
+    } else {
+      layout_->setSizeConstraint(QLayout::SetDefaultConstraint);
+      client_->setMinimumSize(0, 0);
+      client_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      const int menuHeight = menu_ ? menu_->bar->sizeHint().height() : 0;
+      Widget()->resize(size_.width, size_.height + menuHeight);
+    }
+  }
+  void ApplyWindowFlags() {
+    QWidget* window = Widget();
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (frame_.systemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (frame_.systemMenu && frame_.minimizeButton) flags |= Qt::WindowMinimizeButtonHint;
+    if (frame_.systemMenu && frame_.maximizeButton && !frame_.fixedSize) flags |= Qt::WindowMaximizeButtonHint;
+    const bool wasVisible = window->isVisible();
+    window->setWindowFlags(flags);
+    if (wasVisible) window->show();  // setWindowFlags hides a window
+  }
+
+  QVBoxLayout* layout_ = nullptr;
+  QWidget* client_ = nullptr;
+  QtMainMenu* menu_ = nullptr;
+  peers::Size size_;
+  peers::WindowFrame frame_;
+};
+
+// ---------------------------------------------------------------------------
+// Timer
+
+// The system timer: a QObject's own timer, whose ticks arrive as events of the
+// user-interface thread, also inside the loops of modal dialogs.
+class QtTimer : public QObject, public peers::TimerPeer {
+ public:
+  explicit QtTimer(peers::TimerSink& sink) : sink_(sink) {}
+  ~QtTimer() override { Stop(); }
+  bool Start(unsigned milliseconds) override {
+    Stop();
+    id_ = startTimer(static_cast<int>(std::min<unsigned>(milliseconds, 0x7FFFFFFF)), Qt::PreciseTimer);
+    return id_ != 0;
+  }
+  void Stop() override {
+    if (id_ != 0) killTimer(id_);
+    id_ = 0;
+  }
+
+ protected:
+  void timerEvent(QTimerEvent* event) override {
+    if (event->timerId() == id_) sink_.Tick();
+  }
+
+ private:
+  peers::TimerSink& sink_;
+  int id_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Application
+
+// Every event Qt delivers passes here: a failure that escaped a handler's own
+// guard still ends at the exception box and never unwinds through Qt.
+class GuardedApplication : public QApplication {
+ public:
+  GuardedApplication(int& argc, char** argv, peers::ApplicationSink& sink) : QApplication(argc, argv), sink_(sink) {}
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      sink_.HandleException();
+      return false;
+    }
+  }
+
+ private:
+  peers::ApplicationSink& sink_;
+};
+
+class QtApplication : public peers::ApplicationPeer {
+ public:
+  QtApplication(peers::ApplicationSink& sink, int& argc, char** argv) {
+    if (!QCoreApplication::instance()) app_ = std::make_unique<GuardedApplication>(argc, argv, sink);
+    // The loop ends when the main form closes, not when some last window does.
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallFontSubstitutes();
+  }
+  void SetTitle(const std::string& title) override {
+    // The name the desktop shows for the program (taskbar, window class). The
+    // display name is left alone: Qt would append it to every window title.
+    QCoreApplication::setApplicationName(FromUtf8(title));
+  }
+  bool SetIcon(std::span<const std::uint8_t> imageFile) override {
+    const QImage image = QImage::fromData(imageFile.data(), static_cast<int>(imageFile.size()));
+    if (image.isNull()) return false;
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+    return true;
+  }
+  void Run() override { QApplication::exec(); }
+  void Terminate() override { QCoreApplication::quit(); }
+
+ private:
+  std::unique_ptr<QApplication> app_;
+};
+
+// ---------------------------------------------------------------------------
+// Dialogs
+
+QWidget* DialogParent() {
+  if (Application && Application->MainForm())
+    if (QWidget* window = WidgetOf(*Application->MainForm())) return window;
+  return QApplication::activeWindow();
+}
+
+class FileDialog : public QFileDialog {
+ public:
+  FileDialog(QWidget* parent, peers::FileDialogSink& sink) : QFileDialog(parent), sink_(sink) {}
+
+ protected:
+  void accept() override {
+    // The control decides whether the typed path can be taken; a refusal
+    // is shown here, with the dialog left open.
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty()) {
+      if (const std::optional<std::string> warning = sink_.CheckChoice(PathBytes(files.first()))) {
+        QMessageBox::warning(this, windowTitle(), PathText(*warning));
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  peers::FileDialogSink& sink_;
+};
+
+// A message box that tells a click on its close button apart from Esc.
+class MessageBoxWidget : public QMessageBox {
+ public:
+  bool closedByWindow = false;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    closedByWindow = true;
+    QMessageBox::closeEvent(event);
+  }
+};
+
+// ---------------------------------------------------------------------------
+// The widget set
+
+class QtWidgetSet : public peers::WidgetSet {
+ public:
+  std::unique_ptr<peers::ApplicationPeer> CreateApplication(peers::ApplicationSink& sink, int& argc,
+                                                            char** argv) override {
+    return MakeApplication(sink, argc, argv);
+  }
+  std::unique_ptr<peers::FormPeer> CreateForm(peers::FormSink& sink) override { return MakeForm(sink); }
+  std::unique_ptr<peers::ButtonPeer> CreateButton(peers::ButtonSink& sink) override { return MakeButton(sink); }
+  std::unique_ptr<peers::CheckBoxPeer> CreateCheckBox(peers::CheckBoxSink& sink) override {
+    return MakeCheckBox(sink);
+  }
+  std::unique_ptr<peers::EditPeer> CreateEdit(peers::EditSink& sink) override { return MakeEdit(sink); }
+  std::unique_ptr<peers::TrackBarPeer> CreateTrackBar(peers::TrackBarSink& sink) override {
+    return MakeTrackBar(sink);
+  }
+  std::unique_ptr<peers::LabelPeer> CreateLabel(peers::LabelSink& sink) override { return MakeLabel(sink); }
+  std::unique_ptr<peers::GroupBoxPeer> CreateGroupBox() override { return MakeGroupBox(); }
+  std::unique_ptr<peers::ImagePeer> CreateImage() override { return MakeImage(); }
+  std::unique_ptr<peers::MainMenuPeer> CreateMainMenu() override { return MakeMainMenu(); }
+  std::unique_ptr<peers::MenuItemPeer> CreateMenuItem(peers::MenuItemSink& sink) override {
+    return MakeMenuItem(sink);
+  }
+  std::unique_ptr<peers::TimerPeer> CreateTimer(peers::TimerSink& sink) override { return MakeTimer(sink); }
+  std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetup& setup,
+                                                       peers::FileDialogSink& sink) override {
+    return qt::RunFileDialog(setup, sink);
+  }
+  peers::BoxAnswer RunMessageBox(const std::string& text, const std::string& caption, peers::BoxIcon icon,
+                                 bool yesNo) override {
+    return qt::RunMessageBox(text, caption, icon, yesNo);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<peers::FormPeer> MakeForm(peers::FormSink& sink) { return std::make_unique<QtForm>(sink); }
+std::unique_ptr<peers::MainMenuPeer> MakeMainMenu() { return std::make_unique<QtMainMenu>(); }
+std::unique_ptr<peers::MenuItemPeer> MakeMenuItem(peers::MenuItemSink& sink) {
+  return std::make_unique<QtMenuItem>(sink);
+}
+std::unique_ptr<peers::TimerPeer> MakeTimer(peers::TimerSink& sink) { return std::make_unique<QtTimer>(sink); }
+std::unique_ptr<peers::ApplicationPeer> MakeApplication(peers::ApplicationSink& sink, int& argc, char** argv) {
+  return std::make_unique<QtApplication>(sink, argc, argv);
+}
+
+QMenuBar* MenuBarOf(const TMainMenu& menu) {
+  const auto* peer = dynamic_cast<const QtMainMenu*>(menu.Peer());
+  return peer ? peer->bar : nullptr;
+}
+
+QAction* ActionOf(const TMenuItem& item) {
+  const auto* peer = dynamic_cast<const QtMenuItem*>(item.Peer());
+  return peer ? peer->action : nullptr;
+}
+
+std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetup& setup,
+                                                     peers::FileDialogSink& sink) {
+  // The dialog of Qt itself rather than the desktop's: it behaves the same
+  // everywhere, and its file-name box can be typed into by end-to-end tests.
+  FileDialog dialog(DialogParent(), sink);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setWindowModality(dialog.parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+  if (setup.save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !setup.confirmOverwrite);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(setup.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  }
+  dialog.setSizeGripEnabled(setup.sizable);
+  if (!setup.title.empty()) dialog.setWindowTitle(FromUtf8(setup.title));
+
+  const QStringList filters = NameFilters(setup.filters);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.at(std::clamp<qsizetype>(setup.filterIndex, 0, filters.size() - 1)));
+  }
+  dialog.setDefaultSuffix(FromUtf8(setup.defaultSuffix));
+  if (!setup.folder.empty()) dialog.setDirectory(PathText(setup.folder));
+  if (!setup.fileName.empty()) dialog.selectFile(PathText(setup.fileName));
+
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return std::nullopt;
+  return peers::FileDialogChoice{PathBytes(chosen.first()),
+                                 static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
+}
+
+peers::BoxAnswer RunMessageBox(const std::string& text, const std::string& caption, peers::BoxIcon icon,
+                               bool yesNo) {
+  MessageBoxWidget box;
+  box.setWindowTitle(FromUtf8(caption));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(FromUtf8(text));
+  switch (icon) {
+    case peers::BoxIcon::Error: box.setIcon(QMessageBox::Critical); break;
+    case peers::BoxIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case peers::BoxIcon::Information: box.setIcon(QMessageBox::Information); break;
+    case peers::BoxIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case peers::BoxIcon::None: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  QPushButton* no = nullptr;
+  if (yesNo) {
+    QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
+    no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+  } else {
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+  }
+  // No parent: the box is centred on the screen and blocks every window.
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+
+  if (!yesNo) return peers::BoxAnswer::Ok;
+  if (box.closedByWindow) return peers::BoxAnswer::ClosedByWindow;
+  return box.clickedButton() == no ? peers::BoxAnswer::No : peers::BoxAnswer::Yes;
+}
+
+}  // namespace vcl::qt
+
+// The Qt widget set is the one of every program that links this library.
+vcl::peers::WidgetSet& vcl::peers::WidgetSet::Current() {
+  static vcl::qt::QtWidgetSet widgetSet;
+  return widgetSet;
+}

@@ -1,0 +1,111 @@
+#include <QApplication>
+#include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QMenuBar>
+#include <QPalette>
+
+#include <algorithm>
+
+#include "vcl/Controls.h"
+#include "vcl/Forms.h"
+#include "vcl/Menus.h"
+#include "vcl/qt/QtControl.h"
+#include "vcl/qt/QtWidgetSet.h"
+
+namespace vcl::qt {
+
+QString FromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string ToUtf8(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+std::string PathBytes(const QString& path) {
+  const QByteArray bytes = QFile::encodeName(path);
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QString PathText(const std::string& bytes) {
+  return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+QString StripAccessKey(const QString& caption) {
+  QString text;
+  text.reserve(caption.size());
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption.at(i) == u'&') {
+      if (i + 1 < caption.size() && caption.at(i + 1) == u'&') {
+        text.append(u'&');
+        ++i;
+      }
+      continue;
+    }
+    text.append(caption.at(i));
+  }
+  return text;
+}
+
+void InstallFontSubstitutes() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  // DejaVu Sans comes first because our install scripts guarantee it, so the
+  // fixed layout is measured against the same glyphs on every machine.
+  const QStringList substitutes{"DejaVu Sans", "Liberation Sans", "Arial", "Sans Serif"};
+  for (const char* family : {"MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg", "MS Shell Dlg 2"})
+    QFont::insertSubstitutions(QString::fromLatin1(family), substitutes);
+}
+
+int PixelSizeForCharacterHeight(int height) {
+  // DejaVu Sans is wider than the bitmap font the layout was drawn for; one
+  // pixel less keeps every caption inside its fixed box.
+  return std::max(1, height - 1);
+}
+
+QFont FittedFont(QFont font, const QString& text, int width) {
+  const QString shown = StripAccessKey(text);
+  int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+  const int smallest = std::max(6, pixels * 2 / 3);
+  while (QFontMetrics(font).horizontalAdvance(shown) > width && pixels > smallest) font.setPixelSize(--pixels);
+  return font;
+}
+
+QStringList NameFilters(const std::vector<peers::FileFilter>& filters) {
+  QStringList result;
+  for (const peers::FileFilter& filter : filters) {
+    const QString description = FromUtf8(filter.description);
+    QStringList globs;
+    for (const std::string& glob : filter.patterns) {
+      const QString pattern = FromUtf8(glob);
+      // "*.*" is every file on Windows, but only names with a dot here.
+      globs.append(pattern == u"*.*" ? QStringLiteral("*") : pattern);
+    }
+    if (globs.isEmpty()) globs.append(QStringLiteral("*"));
+    const QString qtPatterns = globs.join(u' ');
+    // Qt reads the patterns from the last parentheses of the text. A
+    // description that names its patterns there gets them in Qt's form;
+    // any other description gets them added.
+    const QString named = QStringLiteral("(") + FromUtf8(filter.pattern) + QStringLiteral(")");
+    if (description.endsWith(named))
+      result.append(description.chopped(named.size()) + QStringLiteral("(") + qtPatterns + QStringLiteral(")"));
+    else
+      result.append(description + QStringLiteral(" (") + qtPatterns + QStringLiteral(")"));
+  }
+  return result;
+}
+
+QWidget* WidgetOf(const TControl& control) {
+  const auto* peer = dynamic_cast<const QtControl*>(control.Peer());
+  return peer ? peer->Widget() : nullptr;
+}
+
+QWidget* ClientAreaOf(const TForm& form) {
+  const auto* peer = dynamic_cast<const QtControl*>(form.Peer());
+  return peer ? peer->ClientArea() : nullptr;
+}
+
+}  // namespace vcl::qt

@@ -1,0 +1,170 @@
+// File dialogs and message boxes: what the components hand the widget set,
+// and what they make of its answers.
+#include <filesystem>
+#include <fstream>
+
+#include "driver.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace vcl;
+using peers::BoxAnswer;
+
+class DialogRules : public vcl_rules::RuleTest {
+ protected:
+  void SetUp() override {
+    RuleTest::SetUp();
+    Hooks() = UiHooks{};  // the widget set's own dialogs and boxes
+  }
+};
+
+struct AnswerCase {
+  const char* name;
+  unsigned flags;
+  BoxAnswer answer;
+  int result;
+};
+
+class BoxAnswers : public DialogRules, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(BoxAnswers, BecomeTheResultTheCallerSees) {
+  const AnswerCase& c = GetParam();
+  driver.AnswerBoxes({c.answer});
+  EXPECT_EQ(MessageBox("Overwrite Existing File?", "Warning", c.flags), c.result);
+  const auto shown = driver.ShownBoxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "Overwrite Existing File?");
+  EXPECT_EQ(shown[0].caption, "Warning");
+  EXPECT_EQ(shown[0].yesNo, (c.flags & 0x0F) == MB_YESNO);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoxAnswers,
+    ::testing::Values(AnswerCase{"Yes", MB_YESNO | MB_ICONWARNING, BoxAnswer::Yes, IDYES},
+                      AnswerCase{"No", MB_YESNO | MB_ICONWARNING, BoxAnswer::No, IDNO},
+                      // Closing the question without a choice goes on as Yes would.
+                      AnswerCase{"ClosedIsYes", MB_YESNO | MB_ICONWARNING, BoxAnswer::ClosedByWindow, IDYES},
+                      AnswerCase{"Ok", MB_OK | MB_ICONINFORMATION, BoxAnswer::Ok, IDOK},
+                      AnswerCase{"OkBoxClosed", MB_OK | MB_ICONERROR, BoxAnswer::ClosedByWindow, IDOK}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+struct IconCase {
+  unsigned flags;
+  peers::BoxIcon icon;
+};
+
+class BoxIcons : public DialogRules, public ::testing::WithParamInterface<IconCase> {};
+
+TEST_P(BoxIcons, FollowTheFlags) {
+  driver.AnswerBoxes({});
+  MessageBox("text", "caption", GetParam().flags);
+  ASSERT_EQ(driver.ShownBoxes().size(), 1u);
+  EXPECT_EQ(driver.ShownBoxes()[0].icon, GetParam().icon);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BoxIcons,
+                         ::testing::Values(IconCase{MB_OK, peers::BoxIcon::None},
+                                           IconCase{MB_OK | MB_ICONERROR, peers::BoxIcon::Error},
+                                           IconCase{MB_YESNO | MB_ICONWARNING, peers::BoxIcon::Warning},
+                                           IconCase{MB_OK | MB_ICONINFORMATION, peers::BoxIcon::Information},
+                                           IconCase{MB_YESNO | MB_ICONQUESTION, peers::BoxIcon::Question}));
+
+TEST_F(DialogRules, TheHookAnswersInsteadOfTheWidgetSet) {
+  std::vector<std::string> asked;
+  Hooks().messageBox = [&](const AnsiString& text, const AnsiString&, unsigned) {
+    asked.push_back(text);
+    return int(IDNO);
+  };
+  Hooks().executeFileDialog = [](TOpenDialog& dialog) {
+    dialog.FileName = "/chosen.gxe";
+    return true;
+  };
+  driver.AnswerBoxes({});
+  EXPECT_EQ(MessageBox("Save Header To Existing File?", "Warning", MB_YESNO), IDNO);
+  TOpenDialog dialog(nullptr);
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, "/chosen.gxe");
+  EXPECT_EQ(asked, std::vector<std::string>{"Save Header To Existing File?"});
+  EXPECT_TRUE(driver.ShownBoxes().empty());
+}
+
+TEST_F(DialogRules, FileDialogGetsItsSetUp) {
+  TSaveDialog dialog(nullptr);
+  dialog.SetProperty("Filter", "GXE File (*.gxe)|*.gxe|All Files (*.*)|*.*");
+  dialog.SetProperty("FilterIndex", 2);
+  dialog.SetProperty("DefaultExt", "*.gxe");
+  dialog.SetProperty("Title", "Save the header");
+  dialog.SetProperty("Options", PropValue::Set({"ofHideReadOnly", "ofPathMustExist", "ofEnableSizing"}));
+  driver.AnswerFileDialog({});
+  EXPECT_FALSE(dialog.Execute());  // cancelled
+
+  const peers::FileDialogSetup setup = driver.LastFileDialog();
+  EXPECT_TRUE(setup.save);
+  EXPECT_FALSE(setup.confirmOverwrite);
+  EXPECT_TRUE(setup.sizable);
+  EXPECT_EQ(setup.title, "Save the header");
+  ASSERT_EQ(setup.filters.size(), 2u);
+  EXPECT_EQ(setup.filters[0], (peers::FileFilter{"GXE File (*.gxe)", "*.gxe", {"*.gxe"}}));
+  EXPECT_EQ(setup.filters[1], (peers::FileFilter{"All Files (*.*)", "*.*", {"*.*"}}));
+  EXPECT_EQ(setup.filterIndex, 1);
+  EXPECT_EQ(setup.defaultSuffix, "gxe");
+  EXPECT_THROW(dialog.SetProperty("Options", PropValue::Set({"ofNoSuchOption"})), Exception);
+}
+
+TEST_F(DialogRules, ATypedPathIntoAMissingFolderIsRefusedWithTheDialogLeftOpen) {
+  testing_support::TempDir dir;
+  TOpenDialog dialog(nullptr);
+  dialog.Options = ofPathMustExist;
+  const std::string missing = dir.file("no-such-folder") + "/game.gxe";
+  const std::string fine = dir.file("game.gxe");  // need not exist: its folder does
+  driver.AnswerFileDialog({missing, fine});
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, fine);
+  EXPECT_EQ(driver.FileDialogWarnings(),
+            std::vector<std::string>{missing + "\nPath does not exist.\nCheck the path and try again."});
+
+  // Without the option the path is taken as typed.
+  dialog.Options = 0;
+  driver.AnswerFileDialog({missing});
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, missing);
+  EXPECT_TRUE(driver.FileDialogWarnings().empty());
+}
+
+TEST_F(DialogRules, ADialogOpensInTheFolderChosenLastUnlessGivenAnAbsoluteName) {
+  testing_support::TempDir dir;
+  TOpenDialog first(nullptr), second(nullptr);
+  driver.AnswerFileDialog({dir.file("a.gxe")});
+  ASSERT_TRUE(first.Execute());
+
+  second.FileName = "b.gxe";
+  driver.AnswerFileDialog({});
+  second.Execute();
+  EXPECT_EQ(driver.LastFileDialog().folder, dir.path().string());
+  EXPECT_EQ(driver.LastFileDialog().fileName, "b.gxe");
+
+  second.FileName = "/somewhere/else.gxe";
+  driver.AnswerFileDialog({});
+  second.Execute();
+  EXPECT_EQ(driver.LastFileDialog().folder, "");
+  EXPECT_EQ(driver.LastFileDialog().fileName, "/somewhere/else.gxe");
+}
+
+struct SuffixCase {
+  const char* defaultExt;
+  const char* suffix;
+};
+
+class Suffixes : public ::testing::TestWithParam<SuffixCase> {};
+
+TEST_P(Suffixes, DropTheLeadingWildcardAndDot) {
+  EXPECT_EQ(DefaultSuffix(GetParam().defaultExt), GetParam().suffix);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Suffixes,
+                         ::testing::Values(SuffixCase{"*.gxe", "gxe"}, SuffixCase{".gxe", "gxe"},
+                                           SuffixCase{"gxe", "gxe"}, SuffixCase{"*.bmp", "bmp"},
+                                           SuffixCase{"", ""}, SuffixCase{"*.*", ""}));
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The rule tests of the class library drive its components through a
+// widget-set driver: what the user does to a native control, and what the
+// native control shows. The tests here run on a fake widget set; another
+// widget set runs the same tables by linking its own driver (TheDriver).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vcl/vcl.h"
+
+namespace vcl_rules {
+
+enum class Key { Space, Return, Enter, Escape, Left, Right, PageUp, PageDown, Home, End, Tab };
+
+struct KeyPress {
+  Key key;
+  bool shift = false;
+  bool keypad = false;      // Enter on the keypad
+  bool autoRepeat = false;  // a key held down
+};
+
+class Driver {
+ public:
+  virtual ~Driver() = default;
+
+  // The window on the screen and active, so that keys reach it.
+  virtual void ShowActive(vcl::TForm& form) = 0;
+
+  // What the native controls show.
+  virtual bool ShownChecked(const vcl::TCheckBox& box) = 0;
+  virtual int ShownPosition(const vcl::TTrackBar& bar) = 0;
+  virtual int ShownMin(const vcl::TTrackBar& bar) = 0;
+  virtual int ShownMax(const vcl::TTrackBar& bar) = 0;
+  virtual std::string ShownText(const vcl::TEdit& edit) = 0;  // UTF-8
+  virtual bool ShownEnabled(const vcl::TControl& control) = 0;
+  virtual bool ShownVisible(const vcl::TControl& control) = 0;
+  virtual std::string ShownCaption(const vcl::TControl& control) = 0;  // UTF-8
+  virtual std::string AccessibleName(const vcl::TControl& control) = 0;
+  virtual bool HasFocus(const vcl::TWinControl& control) = 0;
+
+  // What the user does.
+  virtual void Click(vcl::TControl& control) = 0;
+  // A key while `control` has the focus.
+  virtual void PressKey(vcl::TWinControl& control, KeyPress key) = 0;
+  // Alt+letter in the window of `form`.
+  virtual void PressAccessKey(vcl::TForm& form, char letter) = 0;
+  // A click on the slider's groove after (or before) the thumb.
+  virtual void ClickBesideThumb(vcl::TTrackBar& bar, bool after) = 0;
+  // The thumb pressed, dragged to `position`, and let go.
+  virtual void DragThumb(vcl::TTrackBar& bar, int position, bool release) = 0;
+  // Typed at the end of the text, one character after the other.
+  virtual void Type(vcl::TEdit& edit, const std::string& utf8) = 0;
+  // Pasted at the end of the text.
+  virtual void Paste(vcl::TEdit& edit, const std::string& utf8) = 0;
+  virtual void ChooseMenuItem(vcl::TMenuItem& item) = 0;
+  // Lets `milliseconds` of the system timers' clock pass.
+  virtual void AdvanceClock(unsigned milliseconds) = 0;
+  // The system refuses (or grants again) the timers asked for from now on.
+  virtual void RefuseTimers(bool refuse) = 0;
+  // Delivers an event of the widget set whose own handling fails.
+  virtual void DeliverFailingEvent(const std::function<void()>& fail) = 0;
+
+  // The real dialogs, answered as a user would.
+  // The next message boxes are answered so, in order.
+  virtual void AnswerBoxes(const std::vector<vcl::peers::BoxAnswer>& answers) = 0;
+  // The next file dialog gets these paths typed and accepted one after the
+  // other until one is taken (cancelled when none is).
+  virtual void AnswerFileDialog(const std::vector<std::string>& typedPaths) = 0;
+  // What the last file dialog was set up with, and the warnings it showed.
+  virtual vcl::peers::FileDialogSetup LastFileDialog() = 0;
+  virtual std::vector<std::string> FileDialogWarnings() = 0;
+  struct ShownBox {
+    std::string text;
+    std::string caption;
+    vcl::peers::BoxIcon icon;
+    bool yesNo;
+  };
+  virtual std::vector<ShownBox> ShownBoxes() = 0;
+};
+
+// The driver of the widget set linked into the test program.
+Driver& TheDriver();
+
+struct BoxCall {
+  std::string text;
+  std::string caption;
+  unsigned flags;
+};
+
+// Every test starts with empty hooks, and message boxes recorded instead of
+// shown (a test that wants the widget set's boxes clears the hook).
+class RuleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vcl::Hooks() = vcl::UiHooks{};
+    vcl::Hooks().messageBox = [this](const vcl::AnsiString& text, const vcl::AnsiString& caption, unsigned flags) {
+      boxes.push_back({text, caption, flags});
+      return answer;
+    };
+    TheDriver().RefuseTimers(false);
+  }
+  void TearDown() override {
+    vcl::Hooks() = vcl::UiHooks{};
+    TheDriver().RefuseTimers(false);
+  }
+
+  Driver& driver = TheDriver();
+  std::vector<BoxCall> boxes;
+  int answer = vcl::IDOK;
+};
+
+inline std::unique_ptr<vcl::TForm> MakeForm(int clientWidth = 400, int clientHeight = 200) {
+  auto form = std::make_unique<vcl::TForm>(nullptr);
+  form->SetClientWidth(clientWidth);
+  form->SetClientHeight(clientHeight);
+  return form;
+}
+
+template <class T>
+T* Place(vcl::TForm& form, vcl::TWinControl* parent = nullptr) {
+  auto* control = new T(&form);
+  control->SetParent(parent ? parent : &form);
+  return control;
+}
+
+}  // namespace vcl_rules

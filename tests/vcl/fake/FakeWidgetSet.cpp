@@ -1,0 +1,129 @@
+#include "fake/FakeWidgetSet.h"
+
+#include <algorithm>
+
+namespace fake {
+
+void FakeControl::SetFocus(bool byAccessKey) {
+  FakeWidgetSet::Instance().focus = this;
+  focusedByAccessKey = byAccessKey;
+}
+
+void FakeTrackBar::UserMoves(ScrollAction action, int position) {
+  state.position = std::clamp(position, state.min, state.max);
+  sink.UserScrolled(action, state.position);
+}
+
+Size FakeLabel::TextExtent(const std::string& text) const {
+  std::size_t characters = 0;
+  for (const char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+  // The font's height, or that of the nearest parent that sets one.
+  int height = 10;
+  for (const FakeControl* c = this; c; c = dynamic_cast<const FakeControl*>(c->parent)) {
+    if (c->font.height) {
+      height = *c->font.height;
+      break;
+    }
+  }
+  return {static_cast<int>(characters) * 6, height + 3};
+}
+
+void FakeForm::SetVisible(bool v) {
+  // A window that comes up tells its form first.
+  if (v && !visible) sink.AboutToShow();
+  FakeControl::SetVisible(v);
+}
+
+void FakeForm::Close() {
+  visible = false;
+  active = false;
+  sink.Closed();
+}
+
+namespace {
+
+class FakeApplication : public ApplicationPeer {
+ public:
+  explicit FakeApplication(ApplicationSink& sink) { FakeWidgetSet::Instance().application = &sink; }
+  ~FakeApplication() override { FakeWidgetSet::Instance().application = nullptr; }
+  void SetTitle(const std::string& t) override { title = t; }
+  bool SetIcon(std::span<const std::uint8_t> bytes) override { return !bytes.empty(); }
+  void Run() override { running = true; }
+  void Terminate() override { running = false; }
+  std::string title;
+  bool running = false;
+};
+
+}  // namespace
+
+struct FakeWidgetSet::Timer : TimerPeer {
+  explicit Timer(TimerSink& s) : sink(s) { Instance().timers.push_back(this); }
+  ~Timer() override { std::erase(Instance().timers, this); }
+  bool Start(unsigned ms) override {
+    if (Instance().refuseTimers) return false;
+    interval = ms;
+    elapsed = 0;
+    running = true;
+    return true;
+  }
+  void Stop() override { running = false; }
+  TimerSink& sink;
+  unsigned interval = 0;
+  unsigned elapsed = 0;
+  bool running = false;
+};
+
+FakeWidgetSet& FakeWidgetSet::Instance() {
+  static FakeWidgetSet widgetSet;
+  return widgetSet;
+}
+
+std::unique_ptr<ApplicationPeer> FakeWidgetSet::CreateApplication(ApplicationSink& sink, int&, char**) {
+  return std::make_unique<FakeApplication>(sink);
+}
+
+std::unique_ptr<TimerPeer> FakeWidgetSet::CreateTimer(TimerSink& sink) { return std::make_unique<Timer>(sink); }
+
+void FakeWidgetSet::AdvanceClock(unsigned milliseconds) {
+  for (unsigned step = 0; step < milliseconds; ++step) {
+    // A handler may stop, start or destroy timers; each tick looks afresh.
+    const std::vector<Timer*> now = timers;
+    for (Timer* timer : now) {
+      if (std::find(timers.begin(), timers.end(), timer) == timers.end() || !timer->running) continue;
+      if (timer->interval > 0 && ++timer->elapsed >= timer->interval) {
+        timer->elapsed = 0;
+        timer->sink.Tick();
+      }
+    }
+  }
+}
+
+std::optional<FileDialogChoice> FakeWidgetSet::RunFileDialog(const FileDialogSetup& setup, FileDialogSink& sink) {
+  lastFileDialog = setup;
+  fileDialogWarnings.clear();
+  if (fileDialogAnswers.empty()) return std::nullopt;
+  const std::vector<std::string> typed = fileDialogAnswers.front();
+  fileDialogAnswers.pop_front();
+  for (const std::string& path : typed) {
+    if (std::optional<std::string> warning = sink.CheckChoice(path)) {
+      fileDialogWarnings.push_back(*warning);
+      continue;
+    }
+    return FileDialogChoice{path, setup.filterIndex};
+  }
+  return std::nullopt;
+}
+
+BoxAnswer FakeWidgetSet::RunMessageBox(const std::string& text, const std::string& caption, BoxIcon icon,
+                                       bool yesNo) {
+  boxes.push_back({text, caption, icon, yesNo});
+  if (boxAnswers.empty()) return yesNo ? BoxAnswer::Yes : BoxAnswer::Ok;
+  const BoxAnswer answer = boxAnswers.front();
+  boxAnswers.pop_front();
+  return answer;
+}
+
+}  // namespace fake
+
+vcl::peers::WidgetSet& vcl::peers::WidgetSet::Current() { return fake::FakeWidgetSet::Instance(); }

@@ -1,0 +1,178 @@
+// The driver of the rule tests over the fake widget set: the user's actions
+// become the calls a native control would make on its component.
+#include <cctype>
+
+#include "driver.h"
+#include "fake/FakeWidgetSet.h"
+
+namespace vcl_rules {
+
+namespace {
+
+using namespace fake;
+
+template <class Peer>
+Peer& PeerOf(const vcl::TControl& control) {
+  auto* peer = dynamic_cast<Peer*>(control.Peer());
+  if (!peer) throw std::logic_error("control of another kind or widget set: " + control.Name());
+  return *peer;
+}
+
+// The access key that a caption marks, or 0.
+char AccessKey(const std::string& caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(caption[i + 1])));
+  }
+  return 0;
+}
+
+bool Deliver(const vcl::TWinControl& container, char letter) {
+  for (vcl::TControl* control : container.Controls()) {
+    if (auto* button = dynamic_cast<FakeButton*>(control->Peer()); button && AccessKey(button->caption) == letter) {
+      button->sink.AccessKeyPressed();
+      return true;
+    }
+    if (auto* label = dynamic_cast<FakeLabel*>(control->Peer());
+        label && label->accessKey && AccessKey(label->caption) == letter) {
+      label->sink.AccessKeyPressed();
+      return true;
+    }
+    if (auto* child = dynamic_cast<vcl::TWinControl*>(control); child && Deliver(*child, letter)) return true;
+  }
+  return false;
+}
+
+class FakeDriver : public Driver {
+ public:
+  FakeWidgetSet& set = FakeWidgetSet::Instance();
+
+  void ShowActive(vcl::TForm& form) override { form.Show(); }
+
+  bool ShownChecked(const vcl::TCheckBox& box) override { return PeerOf<FakeCheckBox>(box).checked; }
+  int ShownPosition(const vcl::TTrackBar& bar) override { return PeerOf<FakeTrackBar>(bar).state.position; }
+  int ShownMin(const vcl::TTrackBar& bar) override { return PeerOf<FakeTrackBar>(bar).state.min; }
+  int ShownMax(const vcl::TTrackBar& bar) override { return PeerOf<FakeTrackBar>(bar).state.max; }
+  std::string ShownText(const vcl::TEdit& edit) override { return PeerOf<FakeEdit>(edit).text; }
+  bool ShownEnabled(const vcl::TControl& control) override { return PeerOf<FakeControl>(control).enabled; }
+  bool ShownVisible(const vcl::TControl& control) override { return PeerOf<FakeControl>(control).visible; }
+  std::string ShownCaption(const vcl::TControl& control) override {
+    if (auto* p = dynamic_cast<FakeButton*>(control.Peer())) return p->caption;
+    if (auto* p = dynamic_cast<FakeCheckBox*>(control.Peer())) return p->caption;
+    if (auto* p = dynamic_cast<FakeLabel*>(control.Peer())) return p->caption;
+    if (auto* p = dynamic_cast<FakeGroupBox*>(control.Peer())) return p->caption;
+    if (auto* p = dynamic_cast<FakeForm*>(control.Peer())) return p->caption;
+    return {};
+  }
+  std::string AccessibleName(const vcl::TControl& control) override {
+    return PeerOf<FakeControl>(control).accessibleName;
+  }
+  bool HasFocus(const vcl::TWinControl& control) override { return set.focus == control.Peer(); }
+
+  void Click(vcl::TControl& control) override {
+    if (auto* button = dynamic_cast<FakeButton*>(control.Peer())) {
+      button->sink.UserClicked();
+    } else if (auto* box = dynamic_cast<FakeCheckBox*>(control.Peer())) {
+      box->checked = !box->checked;
+      box->sink.UserToggled(box->checked);
+    } else {
+      throw std::logic_error("nothing to click on " + control.Name());
+    }
+  }
+
+  void PressKey(vcl::TWinControl& control, KeyPress key) override {
+    control.SetFocus();
+    if (auto* button = dynamic_cast<FakeButton*>(control.Peer())) {
+      if (key.key == Key::Space) button->sink.UserClicked();
+      if (key.key == Key::Return || key.key == Key::Enter) button->sink.EnterPressed(key.shift, key.autoRepeat);
+    } else if (dynamic_cast<FakeCheckBox*>(control.Peer())) {
+      if (key.key == Key::Space) Click(control);
+    } else if (auto* bar = dynamic_cast<FakeTrackBar*>(control.Peer())) {
+      const TrackBarState& s = bar->state;
+      switch (key.key) {
+        case Key::Right: bar->UserMoves(ScrollAction::LineStep, s.position + s.lineSize); break;
+        case Key::Left: bar->UserMoves(ScrollAction::LineStep, s.position - s.lineSize); break;
+        case Key::PageUp: bar->UserMoves(ScrollAction::PageStep, s.position + s.pageSize); break;
+        case Key::PageDown: bar->UserMoves(ScrollAction::PageStep, s.position - s.pageSize); break;
+        case Key::Home: bar->UserMoves(ScrollAction::ToEnd, s.min); break;
+        case Key::End: bar->UserMoves(ScrollAction::ToEnd, s.max); break;
+        default: break;
+      }
+    }
+  }
+
+  void PressAccessKey(vcl::TForm& form, char letter) override {
+    Deliver(form, static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
+  }
+
+  void ClickBesideThumb(vcl::TTrackBar& bar, bool after) override {
+    auto& peer = PeerOf<FakeTrackBar>(bar);
+    peer.UserMoves(ScrollAction::PageStep, peer.state.position + (after ? 1 : -1) * peer.state.pageSize);
+  }
+
+  void DragThumb(vcl::TTrackBar& bar, int position, bool release) override {
+    auto& peer = PeerOf<FakeTrackBar>(bar);
+    peer.UserMoves(ScrollAction::Drag, position);
+    if (release) peer.UserMoves(ScrollAction::DragEnd, peer.state.position);
+  }
+
+  void Type(vcl::TEdit& edit, const std::string& utf8) override {
+    auto& peer = PeerOf<FakeEdit>(edit);
+    for (std::size_t i = 0; i < utf8.size();) {
+      std::size_t length = 1;
+      while (i + length < utf8.size() && (static_cast<unsigned char>(utf8[i + length]) & 0xC0) == 0x80) ++length;
+      peer.UserSets(peer.text + utf8.substr(i, length));
+      i += length;
+    }
+  }
+
+  void Paste(vcl::TEdit& edit, const std::string& utf8) override {
+    auto& peer = PeerOf<FakeEdit>(edit);
+    peer.UserSets(peer.text + utf8);
+  }
+
+  void ChooseMenuItem(vcl::TMenuItem& item) override {
+    auto* peer = dynamic_cast<FakeMenuItem*>(item.Peer());
+    peer->sink.UserChose();
+  }
+
+  void AdvanceClock(unsigned milliseconds) override { set.AdvanceClock(milliseconds); }
+  void RefuseTimers(bool refuse) override { set.refuseTimers = refuse; }
+
+  void DeliverFailingEvent(const std::function<void()>& fail) override {
+    // As the widget set's loop does with every event it delivers.
+    try {
+      fail();
+    } catch (...) {
+      if (set.application) set.application->HandleException();
+    }
+  }
+
+  void AnswerBoxes(const std::vector<BoxAnswer>& answers) override {
+    set.boxAnswers.assign(answers.begin(), answers.end());
+    set.boxes.clear();
+  }
+  void AnswerFileDialog(const std::vector<std::string>& typedPaths) override {
+    set.fileDialogAnswers.push_back(typedPaths);
+  }
+  FileDialogSetup LastFileDialog() override { return set.lastFileDialog; }
+  std::vector<std::string> FileDialogWarnings() override { return set.fileDialogWarnings; }
+  std::vector<ShownBox> ShownBoxes() override {
+    std::vector<ShownBox> shown;
+    for (const auto& box : set.boxes) shown.push_back({box.text, box.caption, box.icon, box.yesNo});
+    return shown;
+  }
+};
+
+}  // namespace
+
+Driver& TheDriver() {
+  static FakeDriver driver;
+  return driver;
+}
+
+}  // namespace vcl_rules

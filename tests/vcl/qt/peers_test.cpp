@@ -1,0 +1,280 @@
+// The Qt peers on their own, with recording sinks in place of components:
+// each mirrors what it is handed into its widget, and reports what the user
+// does to the widget, and nothing else. The rules are not here; they are
+// the components' and are tested on the fake widget set.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include "vcl/peers/WidgetSet.h"
+#include "vcl/qt/QtControl.h"
+#include "vcl/qt/QtWidgetSet.h"
+#include "vcl_test_support.h"
+
+namespace {
+
+using namespace vcl::peers;
+using vcl::qt::QtControl;
+
+// Every call a peer makes on its control, in order, as text.
+struct Recorder : ButtonSink, CheckBoxSink, EditSink, TrackBarSink, LabelSink, FormSink {
+  std::vector<std::string> calls;
+  bool enterTaken = true;
+  std::string keep;  // what UserEdited keeps; empty: what was typed
+  void UserClicked() override { calls.push_back("clicked"); }
+  void AccessKeyPressed() override { calls.push_back("access key"); }
+  bool EnterPressed(bool modified, bool autoRepeat) override {
+    calls.push_back(std::string("enter") + (modified ? " modified" : "") + (autoRepeat ? " repeat" : ""));
+    return enterTaken;
+  }
+  void UserToggled(bool checked) override { calls.push_back(checked ? "checked" : "unchecked"); }
+  std::string UserEdited(const std::string& text) override {
+    calls.push_back("edited " + text);
+    return keep.empty() ? text : keep;
+  }
+  void UserScrolled(ScrollAction action, int position) override {
+    static const char* const kNames[] = {"line", "page", "end", "drag", "drag end", "wheel"};
+    calls.push_back(std::string(kNames[static_cast<int>(action)]) + " " + std::to_string(position));
+  }
+  void AboutToShow() override {}
+  void Closed() override {}
+};
+
+class QtPeers : public vcl_testing::VclTest {
+ protected:
+  void SetUp() override {
+    VclTest::SetUp();
+    window = WidgetSet::Current().CreateForm(recorder);
+    window->SetClientSize({300, 200});
+    window->SetVisible(true);
+    window->Activate(false);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Widget(*window)));
+  }
+  // Places `peer` on the window at 10,10 and gives it the focus.
+  QWidget* Place(ControlPeer& peer) {
+    peer.SetParent(window.get());
+    peer.SetBounds({10, 10, 120, 30});
+    peer.SetVisible(true);
+    peer.SetFocusPolicy(FocusPolicy::TabAndClick);
+    peer.SetFocus(false);
+    return Widget(peer);
+  }
+  static QWidget* Widget(ControlPeer& peer) { return dynamic_cast<QtControl&>(peer).Widget(); }
+
+  Recorder recorder;
+  std::unique_ptr<FormPeer> window;
+};
+
+// --- What every control peer mirrors.
+
+struct CommonCase {
+  const char* name;
+  std::function<std::unique_ptr<ControlPeer>(Recorder&)> make;
+};
+
+class CommonState : public QtPeers, public ::testing::WithParamInterface<CommonCase> {};
+
+TEST_P(CommonState, IsMirroredIntoTheWidgetWithoutAReport) {
+  std::unique_ptr<ControlPeer> peer = GetParam().make(recorder);
+  QWidget* widget = Place(*peer);
+  peer->SetBounds({5, 6, 70, 25});
+  EXPECT_EQ(widget->geometry(), QRect(5, 6, 70, 25));
+  peer->SetEnabled(false);
+  EXPECT_FALSE(widget->isEnabled());
+  peer->SetEnabled(true);
+  peer->SetVisible(false);
+  EXPECT_FALSE(widget->isVisible());
+  peer->SetVisible(true);
+  EXPECT_TRUE(widget->isVisible());
+  for (const auto& [policy, qt] : {std::pair{FocusPolicy::None, Qt::NoFocus}, std::pair{FocusPolicy::Click, Qt::ClickFocus},
+                                   std::pair{FocusPolicy::TabAndClick, Qt::StrongFocus}}) {
+    peer->SetFocusPolicy(policy);
+    EXPECT_EQ(widget->focusPolicy(), qt);
+  }
+  peer->SetAccessibleName("Title:");
+  EXPECT_EQ(widget->accessibleName(), "Title:");
+  peer->SetSizeLimits({32, 32}, {32, 0});
+  EXPECT_EQ(widget->minimumSize(), QSize(32, 32));
+  EXPECT_EQ(widget->maximumSize(), QSize(32, QWIDGETSIZE_MAX));
+  FontSpec font;
+  font.height = 12;
+  font.style = fsBold;
+  peer->SetFont(font);
+  EXPECT_EQ(widget->font().pixelSize(), vcl::qt::PixelSizeForCharacterHeight(12));
+  EXPECT_TRUE(widget->font().bold());
+  peer->SetFont({});
+  EXPECT_FALSE(widget->font().bold());  // the window's font again
+  peer->SetParent(nullptr);
+  EXPECT_EQ(widget->parentWidget(), nullptr);
+  EXPECT_TRUE(recorder.calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CommonState,
+    ::testing::Values(CommonCase{"Button", [](Recorder& r) -> std::unique_ptr<ControlPeer> {
+                                   return WidgetSet::Current().CreateButton(r);
+                                 }},
+                      CommonCase{"CheckBox", [](Recorder& r) -> std::unique_ptr<ControlPeer> {
+                                   return WidgetSet::Current().CreateCheckBox(r);
+                                 }},
+                      CommonCase{"Edit", [](Recorder& r) -> std::unique_ptr<ControlPeer> {
+                                   return WidgetSet::Current().CreateEdit(r);
+                                 }},
+                      CommonCase{"TrackBar", [](Recorder& r) -> std::unique_ptr<ControlPeer> {
+                                   return WidgetSet::Current().CreateTrackBar(r);
+                                 }},
+                      CommonCase{"Label", [](Recorder& r) -> std::unique_ptr<ControlPeer> {
+                                   return WidgetSet::Current().CreateLabel(r);
+                                 }},
+                      CommonCase{"GroupBox", [](Recorder&) -> std::unique_ptr<ControlPeer> {
+                                   return WidgetSet::Current().CreateGroupBox();
+                                 }},
+                      CommonCase{"Image", [](Recorder&) -> std::unique_ptr<ControlPeer> {
+                                   return WidgetSet::Current().CreateImage();
+                                 }}),
+    [](const ::testing::TestParamInfo<CommonCase>& info) { return std::string(info.param.name); });
+
+// --- Button
+
+struct ButtonCase {
+  const char* name;
+  std::function<void(QWidget*)> act;
+  std::vector<std::string> calls;
+};
+
+class ButtonPeerActions : public QtPeers, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(ButtonPeerActions, AreReportedAsTheyHappen) {
+  auto peer = WidgetSet::Current().CreateButton(recorder);
+  QWidget* widget = Place(*peer);
+  peer->SetCaption("&Load");
+  EXPECT_EQ(static_cast<QPushButton*>(widget)->text(), "&Load");
+  GetParam().act(widget);
+  EXPECT_EQ(recorder.calls, GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ButtonPeerActions,
+    ::testing::Values(
+        ButtonCase{"Mouse", [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }, {"clicked"}},
+        ButtonCase{"Space", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Space); }, {"clicked"}},
+        ButtonCase{"Return", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }, {"enter"}},
+        ButtonCase{"KeypadEnter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier); },
+                   {"enter"}},
+        ButtonCase{"ShiftReturn", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return, Qt::ShiftModifier); },
+                   {"enter modified"}},
+        ButtonCase{"AccessKey", [](QWidget* w) { QTest::keyClick(w->window(), Qt::Key_L, Qt::AltModifier); },
+                   {"access key"}},
+        ButtonCase{"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, {}}),
+    [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
+
+TEST_F(QtPeers, ButtonIsNeverADefaultButton) {
+  auto peer = WidgetSet::Current().CreateButton(recorder);
+  auto* button = static_cast<QPushButton*>(Place(*peer));
+  EXPECT_FALSE(button->autoDefault());
+  EXPECT_FALSE(button->isDefault());
+}
+
+// --- Check box
+
+TEST_F(QtPeers, CheckBoxMirrorsItsStateAndReportsTheUsersToggles) {
+  auto peer = WidgetSet::Current().CreateCheckBox(recorder);
+  auto* box = static_cast<QCheckBox*>(Place(*peer));
+  peer->SetCaption("Animate Icon");
+  peer->SetChecked(true);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(box->text(), "Animate Icon");
+  EXPECT_TRUE(recorder.calls.empty());
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+  QTest::keyClick(box, Qt::Key_Space);
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"unchecked", "checked"}));
+}
+
+// --- Edit box
+
+TEST_F(QtPeers, EditMirrorsItsTextAndShowsWhatTheControlKeeps) {
+  auto peer = WidgetSet::Current().CreateEdit(recorder);
+  auto* line = static_cast<QLineEdit*>(Place(*peer));
+  peer->SetText("caf\xC3\xA9");
+  peer->SetMaxLength(8);
+  EXPECT_EQ(line->text(), QString::fromUtf8("caf\xC3\xA9"));
+  EXPECT_EQ(line->maxLength(), 8);
+  EXPECT_TRUE(recorder.calls.empty());
+  line->end(false);
+  QTest::keyClicks(line, "s");
+  EXPECT_EQ(recorder.calls, std::vector<std::string>{"edited caf\xC3\xA9s"});
+  recorder.keep = "kept";
+  QTest::keyClicks(line, "x");
+  EXPECT_EQ(line->text(), "kept");
+  peer->SetMaxLength(0);
+  EXPECT_EQ(line->maxLength(), 32767);
+}
+
+// --- Slider
+
+struct SliderCase {
+  const char* name;
+  std::function<void(QSlider*)> act;
+  std::vector<std::string> calls;  // from position 5 of 0..10, line 1, page 2
+};
+
+class TrackBarPeerActions : public QtPeers, public ::testing::WithParamInterface<SliderCase> {};
+
+TEST_P(TrackBarPeerActions, AreReportedWithThePositionShown) {
+  auto peer = WidgetSet::Current().CreateTrackBar(recorder);
+  auto* slider = static_cast<QSlider*>(Place(*peer));
+  peer->SetBounds({10, 10, 161, 33});
+  peer->SetRange({0, 10, 5, 1, 2});
+  peer->SetTicks({false, TickMarks::BottomRight, 1});
+  EXPECT_EQ(slider->value(), 5);
+  EXPECT_EQ(slider->pageStep(), 2);
+  EXPECT_EQ(slider->tickPosition(), QSlider::TicksBelow);
+  EXPECT_TRUE(recorder.calls.empty());
+  GetParam().act(slider);
+  EXPECT_EQ(recorder.calls, GetParam().calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TrackBarPeerActions,
+    ::testing::Values(SliderCase{"Right", [](QSlider* s) { QTest::keyClick(s, Qt::Key_Right); }, {"line 6"}},
+                      SliderCase{"PageUp", [](QSlider* s) { QTest::keyClick(s, Qt::Key_PageUp); }, {"page 7"}},
+                      SliderCase{"Home", [](QSlider* s) { QTest::keyClick(s, Qt::Key_Home); }, {"end 0"}},
+                      SliderCase{"End", [](QSlider* s) { QTest::keyClick(s, Qt::Key_End); }, {"end 10"}}),
+    [](const ::testing::TestParamInfo<SliderCase>& info) { return std::string(info.param.name); });
+
+TEST_F(QtPeers, TrackBarTicksAreMirrored) {
+  auto peer = WidgetSet::Current().CreateTrackBar(recorder);
+  auto* slider = static_cast<QSlider*>(Place(*peer));
+  peer->SetTicks({true, TickMarks::Both, 4});
+  EXPECT_EQ(slider->orientation(), Qt::Vertical);
+  EXPECT_EQ(slider->tickPosition(), QSlider::TicksBothSides);
+  EXPECT_EQ(slider->tickInterval(), 4);
+  peer->SetTicks({false, TickMarks::None, 1});
+  EXPECT_EQ(slider->tickPosition(), QSlider::NoTicks);
+}
+
+// --- Label
+
+TEST_F(QtPeers, LabelShowsItsCaptionMeasuresTextAndReportsItsAccessKey) {
+  auto edit = WidgetSet::Current().CreateEdit(recorder);
+  QWidget* line = Place(*edit);
+  auto peer = WidgetSet::Current().CreateLabel(recorder);
+  auto* label = static_cast<QLabel*>(Widget(*peer));
+  peer->SetParent(window.get());
+  peer->SetVisible(true);
+  peer->SetCaption("&Title:", true);
+  peer->SetFocusControl(edit.get());
+  EXPECT_EQ(label->text(), "&Title:");
+  EXPECT_EQ(label->buddy(), line);
+  const QFontMetrics metrics(label->font());
+  EXPECT_EQ(peer->TextExtent("Title:"), (Size{metrics.horizontalAdvance("Title:"), metrics.height()}));
+  QTest::keyClick(line, Qt::Key_T, Qt::AltModifier);
+  EXPECT_EQ(recorder.calls, std::vector<std::string>{"access key"});
+  peer->SetFocusControl(nullptr);
+  EXPECT_EQ(label->buddy(), nullptr);
+}
+
+}  // namespace
