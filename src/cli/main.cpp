@@ -15,8 +15,11 @@
 #include "cli/edit.h"
 #include "cli/export_icon.h"
 #include "cli/fields.h"
+#include "cli/import_icon.h"
 #include "cli/info.h"
+#include "cli/show_icon.h"
 #include "cli/status.h"
+#include "cli/terminal.h"
 #include "cli/thumbnail.h"
 
 namespace {
@@ -76,23 +79,56 @@ int Run(int argc, char** argv) {
   copyTexts.AddTo(*copy);
   copy->add_flag("--force", copyForce, "Replace an existing target (never the source itself)");
 
-  auto* icon = app.add_subcommand("icon", "Writes icon frames as 32 x 32, 256-colour bitmap files");
-  std::string iconFile, output;
+  auto* icon = app.add_subcommand(
+      "icon", "Writes icon frames as 32 x 32, 256-colour bitmap files (--output), sets them from a picture "
+              "(--import), or draws them in the terminal (--show)");
+  std::string iconFile, output, picture;
   std::uint32_t frame = 0;
   bool all = false;
   icon->add_option("FILE", iconFile, "The GXE file")->required();
-  auto* which = icon->add_option_group("frames", "Which frames to write: exactly one of");
-  auto* frameOption = which->add_option("--frame", frame, "Write frame N (counting from 0) to the file --output")
-                           ->type_name("N");
-  which->add_flag("--all", all, "Write every frame into the folder --output as frame-000.bmp, frame-001.bmp, ...");
-  which->require_option(1);
-  icon->add_option("--output", output, "The bitmap file to write, or with --all the folder")
-      ->type_name("PATH")
-      ->required();
+  auto* frameOption =
+      icon->add_option("--frame", frame,
+                       "The frame, counting from 0: the one --output writes or --show draws, or the first one "
+                       "--import sets (default 0 for --import and --show)")
+          ->type_name("N");
+  auto* allFlag = icon->add_flag("--all", all,
+                                 "Every frame: --output writes them into a folder as frame-000.bmp, frame-001.bmp, "
+                                 "...; --show draws them all");
+  frameOption->excludes(allFlag);
+  auto* outputOption = icon->add_option("--output", output, "The bitmap file to write, or with --all the folder")
+                           ->type_name("PATH");
   bool iconForce = false;
-  icon->add_flag("--force", iconForce,
-                 "Replace an existing bitmap; with --all, replace the folder's frame-NNN.bmp files and remove those "
-                 "this file has no frame for");
+  auto* forceFlag =
+      icon->add_flag("--force", iconForce,
+                     "With --output: replace an existing bitmap; with --all, replace the folder's frame-NNN.bmp "
+                     "files and remove those this file has no frame for");
+  auto* importOption =
+      icon->add_option("--import", picture,
+                       "Set frame N (default 0) from a 32 x 32 PNG, BMP or GIF picture, in place; an animated GIF "
+                       "sets frames N, N+1, ... Colours map to the nearest palette colour by eye (Oklab); palette "
+                       "colours map exactly")
+          ->type_name("IMAGE");
+  bool dither = false, dryRun = false;
+  unsigned transparent = 0;
+  auto* ditherFlag = icon->add_flag("--dither", dither,
+                                    "With --import: spread each pixel's colour error onto its neighbours "
+                                    "(Floyd-Steinberg), so areas keep their average colour");
+  auto* dryRunFlag = icon->add_flag("--dry-run", dryRun,
+                                    "With --import: write nothing; print for each frame how many pixels map "
+                                    "exactly and the mean and largest colour error (Oklab distance x 100)");
+  auto* transparentOption = icon->add_option("--transparent", transparent,
+                                             "With --import: the palette index that fully transparent pixels take "
+                                             "(default 0)")
+                                ->type_name("INDEX")
+                                ->check(CLI::Range(0u, 255u));
+  bool show = false;
+  auto* showFlag = icon->add_flag("--show", show,
+                                  "Draw the frame (or with --all every frame) in the terminal in 24-bit colour; "
+                                  "as plain text when NO_COLOR is set or the output is no terminal");
+  outputOption->excludes(importOption)->excludes(showFlag);
+  importOption->excludes(showFlag)->excludes(allFlag);
+  forceFlag->needs(outputOption);
+  for (CLI::Option* importOnly : {ditherFlag, dryRunFlag, transparentOption}) importOnly->needs(importOption);
 
   auto* thumbnail = app.add_subcommand(
       "thumbnail", "Writes icon frame 0 as a PNG picture scaled by whole pixels, for file managers");
@@ -112,6 +148,14 @@ int Run(int argc, char** argv) {
 
   try {
     app.parse(argc, argv);
+    if (icon->parsed()) {
+      if (!outputOption->count() && !importOption->count() && !showFlag->count()) {
+        throw CLI::ValidationError("icon", "give one of --output, --import and --show");
+      }
+      if (outputOption->count() && !frameOption->count() && !allFlag->count()) {
+        throw CLI::ValidationError("--output", "give --frame N or --all to say which frames to write");
+      }
+    }
   } catch (const CLI::ParseError& e) {
     // --help and --version arrive here as well, with status 0.
     const int code = app.exit(e);
@@ -122,8 +166,16 @@ int Run(int argc, char** argv) {
   if (set->parsed()) return cli::RunSet(setFile, setTexts.Given(), std::cerr);
   if (copy->parsed()) return cli::RunCopy(source, target, copyTexts.Given(), copyForce, std::cerr);
   if (icon->parsed()) {
-    return cli::RunIcon(iconFile, frameOption->count() > 0 ? std::optional<std::uint32_t>(frame) : std::nullopt,
-                        output, iconForce, std::cerr);
+    const auto givenFrame = frameOption->count() > 0 ? std::optional<std::uint32_t>(frame) : std::nullopt;
+    if (importOption->count() > 0) {
+      const cli::ImportOptions options{picture, frame, static_cast<std::uint8_t>(transparent), dither, dryRun};
+      return cli::RunImport(iconFile, options, std::cout, std::cerr);
+    }
+    if (show) {
+      const cli::ShowStyle style = cli::ColourTerminalOutput() ? cli::ShowStyle::Colour : cli::ShowStyle::Plain;
+      return cli::RunShow(iconFile, givenFrame, all, style, std::cout, std::cerr);
+    }
+    return cli::RunIcon(iconFile, givenFrame, output, iconForce, std::cerr);
   }
   if (thumbnail->parsed()) return cli::RunThumbnail(thumbnailFile, thumbnailOutput, size, std::cerr);
   return cli::kUsageError;

@@ -1,0 +1,132 @@
+#include "cli/import_icon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "cli/diagnose.h"
+#include "cli/image_read.h"
+#include "cli/load.h"
+#include "gxe/fileops.h"
+#include "gxe/header.h"
+#include "icon/color_map.h"
+#include "icon/frame.h"
+#include "platform/files.h"
+
+namespace cli {
+namespace {
+
+std::string CountedFrames(std::uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " frame" : " frames");
+}
+
+std::string Fixed2(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+// What the target's header says, read under the open that the write then
+// uses, so that nothing can change between the checks and the write.
+struct TargetCheck {
+  bool ok = false;
+  std::string reason;
+};
+
+TargetCheck CheckTarget(platform::FileHandle file, std::uint32_t first, std::size_t frames) {
+  std::uint8_t head[gxe::kFrame0Offset];
+  const std::int64_t got = platform::Read(file, head, sizeof head);
+  const std::int64_t length = platform::Seek(file, 0, platform::SeekOrigin::End);
+  if (got < 0 || length < 0) return {false, "cannot be read"};
+  if (got < 4) return {false, DescribeTooShort(length)};
+  if (!gxe::PassesTypeTest(head)) return {false, DescribeWrongType(std::span<const std::uint8_t, 4>(head, 4))};
+  if (got < static_cast<std::int64_t>(sizeof head)) return {false, DescribeTooShort(length)};
+
+  const std::uint32_t count = gxe::FrameCount(gxe::ReadLittleEndian32(head + 128));
+  const std::uint64_t last = static_cast<std::uint64_t>(first) + frames - 1;
+  if (last >= count) {
+    const std::string which = frames == 1 ? "frame " + std::to_string(first)
+                                          : "frames " + std::to_string(first) + " to " + std::to_string(last) +
+                                                " (the picture has " + CountedFrames(frames) + ")";
+    return {false, which + (frames == 1 ? " does" : " do") + " not exist: the icon size counts " +
+                       CountedFrames(count) + "; nothing was written"};
+  }
+  const std::uint64_t end = gxe::FrameOffset(static_cast<std::uint32_t>(last)) + gxe::kFrameLength;
+  if (end > static_cast<std::uint64_t>(length)) {
+    return {false, "frame " + std::to_string(last) + " lies beyond the end of the file: it would end at byte " +
+                       std::to_string(end) + ", the file is " + std::to_string(length) +
+                       " bytes; nothing was written"};
+  }
+  return {true, {}};
+}
+
+}  // namespace
+
+ExitStatus RunImport(const std::string& path, const ImportOptions& options, std::ostream& out, std::ostream& err) {
+  std::string reason;
+  const auto pictures = ReadIconPictures(options.picture, reason);
+  if (!pictures) {
+    ReportFailure(err, options.picture, reason);
+    return kFileFailed;
+  }
+  // Frame numbers stay 32-bit; a picture with more frames than that cannot fit.
+  if (pictures->size() - 1 > std::uint64_t{UINT32_MAX} - options.firstFrame) {
+    ReportFailure(err, path, "the picture's frames run past the last possible frame number; nothing was written");
+    return kFileFailed;
+  }
+
+  const icon::MappingOptions mapping{options.transparentIndex, options.dither};
+  std::vector<icon::MappingReport> reports;
+  std::vector<std::uint8_t> frames;
+  frames.reserve(pictures->size() * gxe::kFrameLength);
+  for (const icon::RgbaPicture& picture : *pictures) {
+    reports.push_back(icon::MapPicture(picture, mapping));
+    const icon::IconFrame frame = icon::EncodeFrame(reports.back().image);
+    frames.insert(frames.end(), frame.begin(), frame.end());
+  }
+
+  // One exclusive open for the checks and the write: read-only for a dry run,
+  // which must not even look like a writer to other programs.
+  platform::ScopedFile file(options.dryRun ? platform::OpenRead(path) : platform::OpenReadWrite(path));
+  if (!file.valid()) {
+    ReportFailure(err, path, DescribeOpenFailure(path, !options.dryRun));
+    return kFileFailed;
+  }
+  const TargetCheck check = CheckTarget(file.get(), options.firstFrame, pictures->size());
+  if (!check.ok) {
+    ReportFailure(err, path, check.reason);
+    return kFileFailed;
+  }
+
+  if (options.dryRun) {
+    for (std::size_t k = 0; k < reports.size(); ++k) {
+      const icon::MappingReport& r = reports[k];
+      out << "frame " << options.firstFrame + k << ": " << r.exactPixels << " of " << icon::kFrameLength
+          << " pixels exact, " << r.transparentPixels << " transparent; colour error mean " << Fixed2(r.meanError)
+          << ", largest " << Fixed2(r.largestError) << " (Oklab distance x 100)\n";
+    }
+    out.flush();
+    if (!out) {
+      ReportFailure(err, path, "the report could not be written in full");
+      return kFileFailed;
+    }
+    return kSuccess;
+  }
+
+  // The frames are consecutive, so they go out as one write.
+  const auto offset = static_cast<std::int64_t>(gxe::FrameOffset(options.firstFrame));
+  const auto size = static_cast<std::int64_t>(frames.size());
+  if (platform::Seek(file.get(), offset, platform::SeekOrigin::Begin) != offset ||
+      platform::Write(file.get(), frames.data(), size) != size) {
+    ReportFailure(err, path, "the write of the icon frames failed; they may hold part of the new picture");
+    return kFileFailed;
+  }
+  if (!platform::Sync(file.get())) {
+    ReportFailure(err, path, "the new icon frames could not be flushed to the storage device");
+    return kFileFailed;
+  }
+  return kSuccess;
+}
+
+}  // namespace cli
