@@ -32,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                     HelpCase{"Info", {"info", "--help"}, {"--json", "FILE"}},
                     HelpCase{"Set", {"set", "--help"}, {"FILE", "--id", "--title", "--company"}},
                     HelpCase{"Copy", {"copy", "--help"}, {"SOURCE", "TARGET", "--force", "--company"}},
-                    HelpCase{"Icon", {"icon", "--help"}, {"FILE", "--frame", "--all", "--output", "--force"}},
+                    HelpCase{"Icon", {"icon", "--help"}, {"FILE", "--frame", "--all", "--output", "--force", "--import", "--dither", "--dry-run",
+                                                           "--transparent", "--show", "NO_COLOR"}},
                     HelpCase{"Version", {"--version"}, {VARNICK_VERSION}}),
     [](const testing::TestParamInfo<HelpCase>& info) { return std::string(info.param.name); });
 
@@ -62,7 +63,17 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"IconWithFrameAndAll", {"icon", "a.gxe", "--frame", "1", "--all", "--output", "f"}},
                     UsageCase{"IconWithANegativeFrame", {"icon", "a.gxe", "--frame", "-1", "--output", "f.bmp"}},
                     UsageCase{"IconWithAFrameBeyond32Bits", {"icon", "a.gxe", "--frame", "4294967296", "--output", "f"}},
-                    UsageCase{"IconWithoutOutput", {"icon", "a.gxe", "--frame", "0"}}),
+                    UsageCase{"IconWithoutOutput", {"icon", "a.gxe", "--frame", "0"}},
+                    UsageCase{"IconImportAndOutput", {"icon", "a.gxe", "--import", "p.png", "--frame", "0", "--output", "f"}},
+                    UsageCase{"IconImportAndShow", {"icon", "a.gxe", "--import", "p.png", "--show"}},
+                    UsageCase{"IconImportWithAll", {"icon", "a.gxe", "--import", "p.png", "--all"}},
+                    UsageCase{"IconImportWithoutPicture", {"icon", "a.gxe", "--import"}},
+                    UsageCase{"IconDitherWithoutImport", {"icon", "a.gxe", "--show", "--dither"}},
+                    UsageCase{"IconDryRunWithoutImport", {"icon", "a.gxe", "--frame", "0", "--output", "f", "--dry-run"}},
+                    UsageCase{"IconTransparentBeyond255", {"icon", "a.gxe", "--import", "p.png", "--transparent", "256"}},
+                    UsageCase{"IconTransparentNegative", {"icon", "a.gxe", "--import", "p.png", "--transparent", "-1"}},
+                    UsageCase{"IconForceWithoutOutput", {"icon", "a.gxe", "--show", "--force"}},
+                    UsageCase{"IconShowFrameAndAll", {"icon", "a.gxe", "--show", "--frame", "1", "--all"}}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
