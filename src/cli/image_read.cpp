@@ -11,6 +11,30 @@
 #include "cli/diagnose.h"
 #include "platform/files.h"
 
+namespace cli {
+namespace {
+
+// stb_image grows one block for all of an animated GIF's frames as it goes,
+// so a small file of many tiny frames could ask for gigabytes. Every block
+// it asks for goes through here and is refused beyond room for 1024 frames
+// (4 MiB; icons animate a handful), which makes the decode fail instead.
+constexpr std::size_t kLargestDecodeBlock = std::size_t{1024} * 4 * icon::kFrameLength;
+bool decodeBlockRefused = false;
+
+void* BoundedRealloc(void* block, std::size_t size) {
+  if (size > kLargestDecodeBlock) {
+    decodeBlockRefused = true;
+    return nullptr;
+  }
+  return std::realloc(block, size);
+}
+
+}  // namespace
+}  // namespace cli
+
+#define STBI_MALLOC(size) cli::BoundedRealloc(nullptr, size)
+#define STBI_REALLOC(block, size) cli::BoundedRealloc(block, size)
+#define STBI_FREE(block) std::free(block)
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
@@ -93,16 +117,21 @@ std::optional<std::vector<icon::RgbaPicture>> ReadIconPictures(const std::string
   }
 
   int frames = 1;
+  decodeBlockRefused = false;
   std::unique_ptr<stbi_uc, StbFree> pixels;
   if (length >= 6 && std::memcmp(data, "GIF8", 4) == 0) {
-    int* delays = nullptr;
-    pixels.reset(stbi_load_gif_from_memory(data, length, &delays, &width, &height, &frames, &components, 4));
-    stbi_image_free(delays);
+    // No frame delays asked for: the icon keeps its own timing. (When a
+    // decode runs out of memory stb frees the delays without saying so, so
+    // taking them would also mean freeing them twice.)
+    pixels.reset(stbi_load_gif_from_memory(data, length, nullptr, &width, &height, &frames, &components, 4));
   } else {
     pixels.reset(stbi_load_from_memory(data, length, &width, &height, &components, 4));
   }
   if (!pixels) {
-    reason = "cannot be decoded (" + FailureReason() + ")";
+    reason = decodeBlockRefused
+                 ? "holds more than can be decoded at once (at most " +
+                       std::to_string(kLargestDecodeBlock / (4 * icon::kFrameLength)) + " frames of 32 x 32)"
+                 : "cannot be decoded (" + FailureReason() + ")";
     return std::nullopt;
   }
   if (width != kSide || height != kSide || frames < 1) {

@@ -2,6 +2,7 @@
 // picture (each frame of an animated GIF) 32 x 32 pixels.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
