@@ -316,6 +316,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "frames 0 to 2 (the picture has 3 frames) do not exist: the icon size counts 2 frames"},
         RefusalCase{"GifRunningPastTheCount", Frames(3), [] { return MakeThreeFrameGif().file; }, {"--frame", "1"},
                     "frames 1 to 3"},
+        RefusalCase{"GifWithMoreFramesThanCanBeDecoded", Frames(1),
+                    [] {
+                      std::vector<Rgba> table;
+                      for (std::size_t j = 0; j < 256; ++j) table.push_back(PaletteRgba(j));
+                      return GifOfDotFrames(1025, table);
+                    },
+                    {}, "at most 1024 frames"},
         RefusalCase{"GifRunningPastTheEndOfTheFile", Short(Frames(3), 2), [] { return MakeThreeFrameGif().file; },
                     {}, "frame 2 lies beyond the end of the file"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });

@@ -1,5 +1,6 @@
 #include "picture_files.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -144,41 +145,61 @@ Bytes IndexedPng(int width, int height, const std::vector<std::uint8_t>& indices
   return out;
 }
 
-Bytes AnimatedGif(const std::vector<std::vector<std::uint8_t>>& frames, const std::vector<Rgba>& table) {
+namespace {
+
+Bytes GifStart(const std::vector<Rgba>& table) {
   if (table.size() != 256) throw std::invalid_argument("the GIF's colour table must have 256 entries");
   Bytes out{'G', 'I', 'F', '8', '9', 'a'};
   PutLittleEndian16(out, 32);
   PutLittleEndian16(out, 32);
   out.insert(out.end(), {0xF7, 0, 0});  // global table of 2^(7+1) entries, 8 bits a colour
   for (const Rgba& c : table) out.insert(out.end(), {c.r, c.g, c.b});
-  for (const auto& frame : frames) {
-    // Graphic control: no transparency, each frame left in place (disposal 1).
-    out.insert(out.end(), {0x21, 0xF9, 4, 0x04, 10, 0, 0, 0});
-    out.push_back(0x2C);
-    PutLittleEndian16(out, 0);
-    PutLittleEndian16(out, 0);
-    PutLittleEndian16(out, 32);
-    PutLittleEndian16(out, 32);
-    out.push_back(0);  // no local table, not interlaced
-    // LZW without compression: every index a literal 9-bit code, and a
-    // clear code often enough that the table never grows to 10-bit codes.
-    constexpr unsigned kClear = 256, kEnd = 257;
-    CodeWriter codes;
-    for (std::size_t i = 0; i < frame.size(); ++i) {
-      if (i % 200 == 0) codes.Put(kClear, 9);
-      codes.Put(frame[i], 9);
-    }
-    codes.Put(kEnd, 9);
-    const Bytes stream = codes.Finish();
-    out.push_back(8);  // minimum code size
-    for (std::size_t at = 0; at < stream.size(); at += 255) {
-      const std::size_t size = std::min<std::size_t>(255, stream.size() - at);
-      out.push_back(static_cast<std::uint8_t>(size));
-      out.insert(out.end(), stream.begin() + static_cast<std::ptrdiff_t>(at),
-                 stream.begin() + static_cast<std::ptrdiff_t>(at + size));
-    }
-    out.push_back(0);
+  return out;
+}
+
+// One frame of width x height indices at the top-left corner.
+void PutGifFrame(Bytes& out, const std::vector<std::uint8_t>& frame, unsigned width, unsigned height) {
+  // Graphic control: no transparency, each frame left in place (disposal 1).
+  out.insert(out.end(), {0x21, 0xF9, 4, 0x04, 10, 0, 0, 0});
+  out.push_back(0x2C);
+  PutLittleEndian16(out, 0);
+  PutLittleEndian16(out, 0);
+  PutLittleEndian16(out, width);
+  PutLittleEndian16(out, height);
+  out.push_back(0);  // no local table, not interlaced
+  // LZW without compression: every index a literal 9-bit code, and a
+  // clear code often enough that the table never grows to 10-bit codes.
+  constexpr unsigned kClear = 256, kEnd = 257;
+  CodeWriter codes;
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    if (i % 200 == 0) codes.Put(kClear, 9);
+    codes.Put(frame[i], 9);
   }
+  codes.Put(kEnd, 9);
+  const Bytes stream = codes.Finish();
+  out.push_back(8);  // minimum code size
+  for (std::size_t at = 0; at < stream.size(); at += 255) {
+    const std::size_t size = std::min<std::size_t>(255, stream.size() - at);
+    out.push_back(static_cast<std::uint8_t>(size));
+    out.insert(out.end(), stream.begin() + static_cast<std::ptrdiff_t>(at),
+               stream.begin() + static_cast<std::ptrdiff_t>(at + size));
+  }
+  out.push_back(0);
+}
+
+}  // namespace
+
+Bytes AnimatedGif(const std::vector<std::vector<std::uint8_t>>& frames, const std::vector<Rgba>& table) {
+  Bytes out = GifStart(table);
+  for (const auto& frame : frames) PutGifFrame(out, frame, 32, 32);
+  out.push_back(0x3B);
+  return out;
+}
+
+Bytes GifOfDotFrames(std::size_t count, const std::vector<Rgba>& table) {
+  Bytes out = GifStart(table);
+  PutGifFrame(out, std::vector<std::uint8_t>(1024, 0), 32, 32);
+  for (std::size_t k = 1; k < count; ++k) PutGifFrame(out, {static_cast<std::uint8_t>(k)}, 1, 1);
   out.push_back(0x3B);
   return out;
 }

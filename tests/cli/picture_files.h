@@ -38,4 +38,8 @@ Bytes IndexedPng(int width, int height, const std::vector<std::uint8_t>& indices
 // colour table of 256 entries.
 Bytes AnimatedGif(const std::vector<std::vector<std::uint8_t>>& frames, const std::vector<Rgba>& table);
 
+// A GIF89a of `count` frames of which all but the first change one pixel:
+// the smallest file that makes a reader hold many 32 x 32 frames.
+Bytes GifOfDotFrames(std::size_t count, const std::vector<Rgba>& table);
+
 }  // namespace cli_test
