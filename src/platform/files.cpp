@@ -1,12 +1,16 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -20,22 +24,104 @@ int OpenDescriptor(const std::string& path, int flags) {
 // Takes the exclusive hold on a freshly opened descriptor: only a regular
 // file, and only while no other open of it holds it. flock conflicts between
 // separate opens even inside one process, so one mechanism covers both the
-// in-process and the cross-process case.
-bool Hold(int fd) {
+// in-process and the cross-process case. Programs that lock with POSIX
+// record locks instead never see a flock, so an open-file-description lock
+// over the whole file is taken beside it: a write lock where the descriptor
+// may write, else a read lock (the only kind a read-only descriptor may
+// take), which still shuts out any writer's lock.
+//
+// O_NONBLOCK, needed only so that opening a FIFO cannot hang, is left set:
+// reads and writes of regular files never block on it.
+bool Hold(int fd, bool writable) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
-  const int fl = ::fcntl(fd, F_GETFL);
-  return fl >= 0 && ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0;
+  struct flock lock {};
+  lock.l_type = writable ? F_WRLCK : F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;  // to the end, however far the file grows
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
 FileHandle OpenHeld(const std::string& path, int flags) {
   const int fd = OpenDescriptor(path, flags);
   if (fd < 0) return kInvalidHandle;
-  if (!Hold(fd)) {
+  if (!Hold(fd, (flags & O_ACCMODE) != O_RDONLY)) {
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return kInvalidHandle;
   }
   return fd;
+}
+
+SyncObserver& Observer() {
+  static SyncObserver observer;
+  return observer;
+}
+
+// The one routine every sync goes through, file or folder.
+bool SyncDescriptor(int fd) {
+  if (fd < 0) return false;
+  if (Observer() && !Observer()(fd)) {
+    errno = EIO;
+    return false;
+  }
+  // A folder opened read-only can be synced all the same; EINVAL means the
+  // object cannot be synced at all (a pipe, a special file), which for a
+  // folder on some file systems just means there is nothing to flush.
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+FileId IdFromStat(const struct stat& st) {
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// The folder part and the name part of a path ("." for a bare name).
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Where a chain of symbolic links at path ends: the path of the file a write
+// to path would reach, which need not exist yet. std::nullopt for a loop.
+std::optional<std::string> FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
+    target.resize(static_cast<std::size_t>(n));
+    if (target.empty()) return std::nullopt;
+    if (target.front() != '/') {
+      const auto [folder, name] = SplitPath(path);
+      target = (folder == "/" ? std::string("/") : folder + "/") + target;
+    }
+    path = std::move(target);
+  }
+  return std::nullopt;
+}
+
+// A name for a temporary beside `name`, unlikely to be taken, and hidden
+// from plain listings. Never reused within the process.
+std::string TemporaryName(const std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  const auto now = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  const std::string shortName = name.size() > 100 ? name.substr(0, 100) : name;
+  return "." + shortName + ".varnick-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+         std::to_string(now % 1000000007ULL) + ".tmp";
+}
+
+void CloseKeepingErrno(int fd) {
+  if (fd < 0) return;
+  const int error = errno;
+  ::close(fd);
+  errno = error;
 }
 
 }  // namespace
@@ -48,7 +134,7 @@ FileHandle OpenReadWrite(const std::string& path) { return OpenHeld(path, O_RDWR
 FileHandle CreateNew(const std::string& path) {
   const int fd = OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL);
   if (fd < 0) return kInvalidHandle;
-  if (!Hold(fd)) {
+  if (!Hold(fd, true)) {
     ::close(fd);
     ::unlink(path.c_str());
     return kInvalidHandle;
@@ -162,5 +248,217 @@ bool FileExists(const std::string& path) {
 }
 
 bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool Sync(FileHandle handle) { return SyncDescriptor(handle); }
+
+void SetSyncObserver(SyncObserver observer) { Observer() = std::move(observer); }
+
+std::optional<FileId> IdOf(FileHandle handle) {
+  struct stat st {};
+  if (handle == kInvalidHandle || ::fstat(handle, &st) != 0) return std::nullopt;
+  return IdFromStat(st);
+}
+
+std::optional<FileId> IdAt(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return IdFromStat(st);
+}
+
+bool NameTaken(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool RemoveIfSame(const std::string& path, const FileId& id) {
+  const std::optional<FileId> now = IdAt(path);
+  return now && *now == id && ::unlink(path.c_str()) == 0;
+}
+
+// ---- StagedFile -------------------------------------------------------------
+//
+// The new content goes to an unnamed file in the target's folder
+// (O_TMPFILE), so that a process killed part-way leaves nothing behind; file
+// systems without it get a hidden temporary name instead. The commit syncs
+// the data, then gives the file its name: for a new target by linking it
+// there (link and RENAME_NOREPLACE both fail on any existing name, so a file
+// that appeared meanwhile is never replaced); for an existing target by
+// swapping the two names in one step (RENAME_EXCHANGE) and checking that the
+// file swapped out is the one held since the start, swapping back if another
+// file had been renamed onto the name meanwhile. Last, the folder is synced
+// so that the new name itself survives a crash.
+
+struct StagedFile::State {
+  std::string folder;    // where the target and the temporary live
+  std::string name;      // the target's name in folder
+  std::string tempName;  // the temporary's name in folder, while it has one
+  int folderFd = -1;
+  int fd = -1;      // the temporary
+  int heldFd = -1;  // Replace: the existing target, held until the commit
+  FileId heldId{};
+  bool committed = false;
+
+  ~State() {
+    if (!tempName.empty() && folderFd >= 0) ::unlinkat(folderFd, tempName.c_str(), 0);
+    for (int d : {fd, heldFd, folderFd}) {
+      if (d >= 0) ::close(d);
+    }
+  }
+
+  // Gives the temporary a hidden name in the folder, when it has none yet.
+  bool NameTemporary() {
+    if (!tempName.empty()) return true;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      std::string candidate = TemporaryName(name);
+      const std::string self = "/proc/self/fd/" + std::to_string(fd);
+      if (::linkat(AT_FDCWD, self.c_str(), folderFd, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+          (errno == ENOENT && ::linkat(fd, "", folderFd, candidate.c_str(), AT_EMPTY_PATH) == 0)) {
+        tempName = std::move(candidate);
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    return false;
+  }
+
+  bool PlaceNew() {
+    if (tempName.empty()) {
+      // An unnamed file takes the target's name directly; linkat never
+      // replaces an existing name.
+      const std::string self = "/proc/self/fd/" + std::to_string(fd);
+      if (::linkat(AT_FDCWD, self.c_str(), folderFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+      if (errno != ENOENT) return false;
+      return ::linkat(fd, "", folderFd, name.c_str(), AT_EMPTY_PATH) == 0;
+    }
+    if (::renameat2(folderFd, tempName.c_str(), folderFd, name.c_str(), RENAME_NOREPLACE) == 0) {
+      tempName.clear();
+      return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // No RENAME_NOREPLACE here: a link does the same, then the temporary
+    // name goes.
+    if (::linkat(folderFd, tempName.c_str(), folderFd, name.c_str(), 0) != 0) return false;
+    ::unlinkat(folderFd, tempName.c_str(), 0);
+    tempName.clear();
+    return true;
+  }
+
+  bool StillHeldAtName() const {
+    struct stat st {};
+    return ::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IdFromStat(st) == heldId;
+  }
+
+  bool PlaceOver() {
+    if (!NameTemporary()) return false;
+    if (!StillHeldAtName()) {
+      errno = ESTALE;
+      return false;
+    }
+    if (::renameat2(folderFd, tempName.c_str(), folderFd, name.c_str(), RENAME_EXCHANGE) == 0) {
+      struct stat swapped {};
+      if (::fstatat(folderFd, tempName.c_str(), &swapped, AT_SYMLINK_NOFOLLOW) != 0 || IdFromStat(swapped) != heldId) {
+        // Another file was put at the name between the check and the swap:
+        // give it its name back and leave it alone.
+        ::renameat2(folderFd, tempName.c_str(), folderFd, name.c_str(), RENAME_EXCHANGE);
+        errno = ESTALE;
+        return false;
+      }
+      // The old file now has the temporary name, which the state removes.
+      return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (::renameat(folderFd, tempName.c_str(), folderFd, name.c_str()) != 0) return false;
+    tempName.clear();
+    return true;
+  }
+};
+
+StagedFile::StagedFile(const std::string& path, PlaceMode mode) : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  std::optional<std::string> target = path;
+  struct stat existing {};
+  const bool taken = ::lstat(path.c_str(), &existing) == 0;
+  if (mode == PlaceMode::New && taken) {
+    errno = EEXIST;
+    return;
+  }
+  if (mode == PlaceMode::Replace && taken) {
+    target = FollowLinks(path);
+    if (!target) {
+      errno = ELOOP;
+      return;
+    }
+    s.heldFd = OpenHeld(*target, O_RDWR);
+    struct stat held {};
+    if (s.heldFd < 0 || ::fstat(s.heldFd, &held) != 0) return;
+    s.heldId = IdFromStat(held);
+    existing = held;
+  }
+  const bool replacing = s.heldFd >= 0;
+  std::tie(s.folder, s.name) = SplitPath(*target);
+  if (s.name.empty() || s.name == "." || s.name == "..") {
+    errno = EISDIR;
+    return;
+  }
+  s.folderFd = ::open(s.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (s.folderFd < 0) return;
+
+  s.fd = ::openat(s.folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (s.fd < 0) {
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return;
+    for (int attempt = 0; attempt < 16 && s.fd < 0; ++attempt) {
+      std::string candidate = TemporaryName(s.name);
+      s.fd = ::openat(s.folderFd, candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+      if (s.fd >= 0) {
+        s.tempName = std::move(candidate);
+      } else if (errno != EEXIST) {
+        return;
+      }
+    }
+    if (s.fd < 0) return;
+  }
+  if (!Hold(s.fd, true)) {
+    CloseKeepingErrno(s.fd);
+    s.fd = -1;
+    return;
+  }
+  if (replacing) {
+    // The new file stands in for the old one: the same permission bits and,
+    // where we may give them, the same owner and group.
+    if (::fchmod(s.fd, existing.st_mode & 07777) != 0) {
+      CloseKeepingErrno(s.fd);
+      s.fd = -1;
+      return;
+    }
+    if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
+      if (::fchown(s.fd, existing.st_uid, existing.st_gid) == 0) ::fchmod(s.fd, existing.st_mode & 07777);
+    }
+  }
+}
+
+StagedFile::~StagedFile() = default;
+
+bool StagedFile::valid() const { return state_->fd >= 0; }
+
+FileHandle StagedFile::handle() const { return state_->fd >= 0 ? state_->fd : kInvalidHandle; }
+
+bool StagedFile::Commit() {
+  State& s = *state_;
+  if (s.fd < 0 || s.committed) return false;
+  if (!SyncDescriptor(s.fd)) return false;
+  if (!(s.heldFd >= 0 ? s.PlaceOver() : s.PlaceNew())) return false;
+  s.committed = true;
+  // The old file (swapped out to the temporary name) goes now, and with it
+  // the hold on it.
+  if (!s.tempName.empty()) {
+    ::unlinkat(s.folderFd, s.tempName.c_str(), 0);
+    s.tempName.clear();
+  }
+  if (s.heldFd >= 0) {
+    ::close(s.heldFd);
+    s.heldFd = -1;
+  }
+  return SyncDescriptor(s.folderFd);
+}
 
 }  // namespace platform

@@ -8,6 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -53,6 +56,76 @@ bool Sync(FileHandle handle);
 
 // Closes the handle. Closing kInvalidHandle does nothing.
 void Close(FileHandle handle);
+
+// Flushes the file's data (and what is needed to find it: its size, and for a
+// folder its entries) to the storage device. Gives whether that succeeded.
+bool Sync(FileHandle handle);
+
+// Every sync goes through one routine, and a test may watch it: the observer
+// is called with the handle just before it is flushed, and a false answer
+// makes that sync fail as a failing device would. An empty observer removes
+// it. Not thread-safe; for tests only.
+using SyncObserver = std::function<bool(FileHandle)>;
+void SetSyncObserver(SyncObserver observer);
+
+// Which file a name or handle stands for: equal ids are one file, by
+// whatever names it goes.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileId&) const = default;
+};
+
+// The id of the open file.
+std::optional<FileId> IdOf(FileHandle handle);
+
+// The id of what the name itself is (a symbolic link is not followed).
+std::optional<FileId> IdAt(const std::string& path);
+
+// Whether anything at all, a dangling symbolic link included, is at path.
+bool NameTaken(const std::string& path);
+
+// Removes the name only while it still stands for the file `id`, so that a
+// file another program has put there since stays. Gives whether it removed it.
+bool RemoveIfSame(const std::string& path, const FileId& id);
+
+enum class PlaceMode {
+  New,      // the name must hold no file when the new one is put in place; a file that
+            // appeared there meanwhile is never replaced (the commit fails instead)
+  Replace,  // an existing file at the name (a symbolic link: the file it points to) is replaced
+            // whole, keeping its permission bits; a target that cannot be opened to write or is
+            // held open elsewhere (or by us: e.g. the loaded source) is refused up front. Where
+            // nothing is at the name, as New.
+};
+
+// A whole file written under a temporary name in the target's folder and put
+// in place only when complete: at every instant the name holds the whole old
+// file (or nothing) or the whole new one.
+//
+// Replacing gives the name a new file: other hard links of the old file keep
+// the old content, and a program that holds the old file open goes on
+// reading the old content.
+class StagedFile {
+ public:
+  StagedFile(const std::string& path, PlaceMode mode);
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  ~StagedFile();  // not committed: the temporary file is removed, the name untouched
+
+  // The temporary exists (and for Replace the existing target is held).
+  bool valid() const;
+  // Write the new content through this (read/write, exclusive).
+  FileHandle handle() const;
+  // Syncs the data, moves it into place, syncs the folder. False: the name is
+  // untouched, except when only the last step, the folder's sync, failed:
+  // then the name holds the whole new file, but it may not outlive a crash.
+  bool Commit();
+
+ private:
+  // Each platform keeps its own state here.
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // Whether a regular file (not a folder) exists at path.
 bool FileExists(const std::string& path);

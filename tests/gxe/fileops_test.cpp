@@ -29,22 +29,6 @@ HeaderTexts AllTexts(std::string id, std::string name, std::string company) {
   return HeaderTexts{std::move(id), std::move(name), std::move(company)};
 }
 
-// Runs body in a child whose file size limit is `limit` bytes, with SIGXFSZ
-// ignored, so that writes past the limit fail part-way.
-int RunWithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
-  const pid_t child = ::fork();
-  if (child < 0) return -1;
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit rl{limit, limit};
-    if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(125);
-    ::_exit(body());
-  }
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
-}
-
 class FileOpsTest : public ::testing::Test {
  protected:
   void SetUp() override { descriptors_ = OpenDescriptorCount(); }
@@ -194,11 +178,12 @@ TEST_F(FileOpsTest, SaveRefusesTargetsThatAreNoGxeFileAndLeavesEverythingAlone) 
 TEST_F(FileOpsTest, SaveReportsAWriteThatIsCutShort) {
   const Bytes target = PatternedGxe(1);
   WriteAll(dir_.file("t.gxe"), target);
-  const int outcome = RunWithFileSizeLimit(50, [&] {
+  const ChildEnd outcome = RunInChildWithFileSizeLimit(50, [&] {
     GxeHeader image{};
     return gxe::SaveHeader(dir_.file("t.gxe"), image, AllTexts("A", "B", "C")) == gxe::SaveResult::WriteError ? 0 : 1;
   });
-  EXPECT_EQ(outcome, 0);
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.code, 0);
 }
 
 // ---- SaveHeaderAs ---------------------------------------------------------
@@ -320,14 +305,15 @@ TEST_F(FileOpsTest, SaveAsWithAGoneOrShortSourceCreatesNothing) {
 TEST_F(FileOpsTest, SaveAsReportsACopyCutShortAndRemovesTheNewTarget) {
   const Bytes source = PatternedGxe(8, 0, 2);  // 8324 bytes, past the limit below
   WriteAll(dir_.file("src.gxe"), source);
-  const int outcome = RunWithFileSizeLimit(4096, [&] {
+  const ChildEnd outcome = RunInChildWithFileSizeLimit(4096, [&] {
     GxeHeader image = ImageOf(source);
     return gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("copy.gxe"), image, AllTexts("A", "B", "C")) ==
                    gxe::SaveAsResult::WriteError
                ? 0
                : 1;
   });
-  EXPECT_EQ(outcome, 0);
+  EXPECT_TRUE(outcome.exited);
+  EXPECT_EQ(outcome.code, 0);
   EXPECT_FALSE(std::filesystem::exists(dir_.file("copy.gxe")));
   EXPECT_EQ(ReadAll(dir_.file("src.gxe")), source);
 }

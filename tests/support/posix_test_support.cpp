@@ -4,12 +4,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -46,6 +48,55 @@ int RunUnprivileged(const std::function<int()>& body) {
 
 void OpenToEveryone(const std::filesystem::path& dir) {
   std::filesystem::permissions(dir, std::filesystem::perms::all);
+}
+
+ChildEnd RunInChild(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child < 0) return {};
+  if (child == 0) ::_exit(body());
+  int status = 0;
+  while (::waitpid(child, &status, 0) != child) {
+    if (errno != EINTR) return {};
+  }
+  if (WIFEXITED(status)) return {true, WEXITSTATUS(status), 0};
+  return {false, -1, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+}
+
+ChildEnd RunInChildWithFileSizeLimit(std::uint64_t limit, const std::function<int()>& body) {
+  return RunInChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit cap{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    if (::setrlimit(RLIMIT_FSIZE, &cap) != 0) return 125;
+    return body();
+  });
+}
+
+SmallFileSystem::SmallFileSystem(std::size_t bytes) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "varnick-small-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    reason_ = "mkdtemp failed";
+    return;
+  }
+  path_ = pattern;
+  const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
+  if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+    reason_ = std::string("cannot mount a small tmpfs here: ") + std::strerror(errno);
+    return;
+  }
+  mounted_ = true;
+}
+
+SmallFileSystem::~SmallFileSystem() {
+  if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  std::error_code ec;
+  if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+}
+
+std::vector<std::string> NamesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::string RunWithFileSizeLimit(std::uint64_t limit, const std::function<std::string()>& body) {

@@ -29,6 +29,46 @@ void OpenToEveryone(const std::filesystem::path& dir);
 // the text body returned, or what went wrong with the child.
 std::string RunWithFileSizeLimit(std::uint64_t limit, const std::function<std::string()>& body);
 
+// How a child process ended.
+struct ChildEnd {
+  bool exited = false;  // by exit, with code; otherwise killed by signal
+  int code = -1;
+  int signal = 0;
+};
+
+// Runs body in a child process and gives how it ended. The child leaves
+// through _exit, so no test state of the parent is torn down twice.
+ChildEnd RunInChild(const std::function<int()>& body);
+
+// The same in a child whose files may not grow beyond `limit` bytes, with
+// SIGXFSZ ignored as the programs ignore it, so that a write past the limit
+// fails with EFBIG instead of ending the child.
+ChildEnd RunInChildWithFileSizeLimit(std::uint64_t limit, const std::function<int()>& body);
+
+// A small file system of its own (tmpfs with a size), so that a write can
+// run out of space. Needs the right to mount; where that is missing,
+// mounted() is false and reason() says why.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(std::size_t bytes);
+  ~SmallFileSystem();
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+  bool mounted() const { return mounted_; }
+  const std::string& reason() const { return reason_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  bool mounted_ = false;
+  std::string reason_;
+};
+
+// The names in a folder, sorted, hidden ones included.
+std::vector<std::string> NamesIn(const std::filesystem::path& dir);
+
 struct RunResult {
   int exitStatus = -1;  // the program's exit status; -1 when it did not exit normally
   std::string out;
