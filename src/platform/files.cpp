@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -252,6 +253,10 @@ bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 bool Sync(FileHandle handle) { return SyncDescriptor(handle); }
 
 void SetSyncObserver(SyncObserver observer) { Observer() = std::move(observer); }
+
+// SIGXFSZ kills by default; ignored, the write that crosses the limit fails
+// with EFBIG and the caller reports it like any other write error.
+void TreatFileSizeLimitAsWriteError() { std::signal(SIGXFSZ, SIG_IGN); }
 
 std::optional<FileId> IdOf(FileHandle handle) {
   struct stat st {};

@@ -68,6 +68,11 @@ bool Sync(FileHandle handle);
 using SyncObserver = std::function<bool(FileHandle)>;
 void SetSyncObserver(SyncObserver observer);
 
+// Makes a write past the process's file-size limit fail with an error (so
+// that it is reported and the old file kept) instead of killing the process
+// with no word. Programs call it once at start-up.
+void TreatFileSizeLimitAsWriteError();
+
 // Which file a name or handle stands for: equal ids are one file, by
 // whatever names it goes.
 struct FileId {

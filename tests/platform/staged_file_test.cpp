@@ -240,6 +240,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NewOverAnEmptyFile", PlaceMode::New, [](const TempDir& d) { WriteAll(d.file("out"), {}); }},
         RefusalCase{"NewOverADanglingLink", PlaceMode::New,
                     [](const TempDir& d) { fs::create_symlink("nowhere", d.file("out")); }},
+        RefusalCase{"NewOverALinkToAFile", PlaceMode::New,
+                    [](const TempDir& d) {
+                      WriteAll(d.file("real"), {3});
+                      fs::create_symlink("real", d.file("out"));
+                    }},
         RefusalCase{"NewOverAFolder", PlaceMode::New, [](const TempDir& d) { fs::create_directory(d.file("out")); }},
         RefusalCase{"ReplaceAFolder", PlaceMode::Replace,
                     [](const TempDir& d) { fs::create_directory(d.file("out")); }},
