@@ -86,7 +86,8 @@ void BM_SaveHeaderAs(benchmark::State& state) {
   gxe::GxeHeader image{};
   gxe::LoadFile(f.path(), image);
   const gxe::HeaderTexts texts{"ID", "Title", "Company"};
-  for (auto _ : state) benchmark::DoNotOptimize(gxe::SaveHeaderAs(f.path(), f.target(), image, texts));
+  for (auto _ : state) benchmark::DoNotOptimize(
+      gxe::SaveHeaderAs(f.path(), f.target(), image, texts, platform::PlaceMode::Replace));
   state.SetBytesProcessed(state.iterations() * length);
 }
 BENCHMARK(BM_SaveHeaderAs)->Arg(1)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond);

@@ -48,6 +48,16 @@ std::string DescribeCreateFailure(const std::string& path) {
   return "cannot be created";
 }
 
+std::string DescribeTargetRefusal(bool wasThere) {
+  return wasThere ? "already exists; give --force to replace it"
+                  : "appeared while the new file was being written and was left alone; nothing was written";
+}
+
+std::string DescribeIncompleteWrite(const std::string& what, bool replacing) {
+  return what + " could not be written and synced in full (a read or write error, a full disk or a file-size limit); " +
+         (replacing ? "the target keeps its old content" : "no target was left");
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   std::error_code ec;
   const bool same = fs::equivalent(a, b, ec);

@@ -24,6 +24,15 @@ std::string DescribeOpenFailure(const std::string& path, bool forWriting);
 // Why a file could not be created or replaced at path.
 std::string DescribeCreateFailure(const std::string& path);
 
+// Why a target that had to be made new was refused: something was there
+// already (wasThere), or appeared there while the new file was written.
+std::string DescribeTargetRefusal(bool wasThere);
+
+// Why a whole-file write (what: "the copy", "the bitmap") did not complete,
+// and what the target now holds: the old file where one was replaced, else
+// nothing.
+std::string DescribeIncompleteWrite(const std::string& what, bool replacing);
+
 // Whether the two paths name the same file (same device and inode), however
 // they are spelt: the same path, a symbolic link or a hard link.
 bool SameFile(const std::string& a, const std::string& b);

@@ -2,9 +2,9 @@
 
 #include "cli/diagnose.h"
 #include "cli/load.h"
-#include "cli/new_file.h"
 #include "gxe/fileops.h"
 #include "gxe/header.h"
+#include "platform/files.h"
 
 namespace cli {
 
@@ -17,7 +17,9 @@ ExitStatus RunSet(const std::string& path, const gxe::HeaderTexts& utf8, std::os
   gxe::GxeHeader image{};
   if (!LoadGxe(path, image, err)) return kFileFailed;
   // SaveHeader applies the type test to the file once more as it opens it to
-  // write, so a file swapped in since the load is refused all the same.
+  // write, so a file swapped in since the load is refused all the same; the
+  // fields not named are taken from what it reads there, under the same
+  // exclusive open, so a change another run made since the load stays.
   switch (gxe::SaveHeader(path, image, *texts)) {
     case gxe::SaveResult::Saved:
       return kSuccess;
@@ -25,7 +27,9 @@ ExitStatus RunSet(const std::string& path, const gxe::HeaderTexts& utf8, std::os
       ReportFailure(err, path, DescribeSaveRefusal(path));
       return kFileFailed;
     case gxe::SaveResult::WriteError:
-      ReportFailure(err, path, "the write of the header failed");
+      ReportFailure(err, path,
+                    "the header could not be written and synced in full (a write error, a full disk or a file-size "
+                    "limit); the file may hold part of the new header");
       return kFileFailed;
   }
   return kFileFailed;
@@ -36,50 +40,34 @@ ExitStatus RunCopy(const std::string& source, const std::string& target, const g
   const std::optional<gxe::HeaderTexts> texts = ConvertTextArguments(utf8, err);
   if (!texts) return kUsageError;
 
+  // A look first, for a clear reason when the source is no GXE file; the
+  // copy itself reads the source again, header and rest through one open.
   gxe::GxeHeader image{};
   if (!LoadGxe(source, image, err)) return kFileFailed;
-  // Where nothing is at the target, the target is made new here, so that
-  // without --force a file that appears there at any moment is refused rather
-  // than emptied by SaveHeaderAs. A copy that then fails removes it again.
-  NewFile made;
-  switch (made.Make(target)) {
-    case NewFile::Outcome::Made:
-      break;
-    case NewFile::Outcome::AlreadyThere:
-      if (force) break;
-      ReportFailure(err, target,
-                    SameFile(source, target) ? "is the source file itself; a copy cannot replace it"
-                                             : "already exists; give --force to replace it");
-      return kFileFailed;
-    case NewFile::Outcome::Failed:
-      ReportFailure(err, target, DescribeCreateFailure(target));
-      return kFileFailed;
+  if (SameFile(source, target)) {
+    ReportFailure(err, target, "is the source file itself; a copy cannot replace it");
+    return kFileFailed;
   }
-  const gxe::SaveAsResult result = gxe::SaveHeaderAs(source, target, image, *texts);
-  if (result == gxe::SaveAsResult::Saved) {
-    made.Keep();
-    return kSuccess;
-  }
-  made.Discard();
-  switch (result) {
+  const bool existed = AnythingAt(target);
+  const platform::PlaceMode mode = force ? platform::PlaceMode::Replace : platform::PlaceMode::New;
+  switch (gxe::SaveHeaderAs(source, target, image, *texts, mode)) {
+    case gxe::SaveAsResult::Saved:
+      return kSuccess;
     case gxe::SaveAsResult::CannotOpenSource:
-      ReportFailure(err, source, "can no longer be read in full; nothing was written");
+      ReportFailure(err, source, "can no longer be read in full as a GXE file; nothing was written");
+      break;
+    case gxe::SaveAsResult::TargetExists:
+      ReportFailure(err, target, DescribeTargetRefusal(existed));
       break;
     case gxe::SaveAsResult::CannotCreateTarget:
       // The source is held while the target is created, so the source under
-      // any other name cannot be created; say so rather than "held open".
+      // any other name cannot be replaced; say so rather than "held open".
       ReportFailure(err, target,
                     SameFile(source, target) ? "is the source file itself; a copy cannot replace it"
                                              : DescribeCreateFailure(target));
       break;
     case gxe::SaveAsResult::WriteError:
-      // A target that was there before has been emptied and holds part of
-      // the copy; one made for the copy is gone again.
-      ReportFailure(err, target,
-                    AnythingAt(target) ? "a read or write failed during the copy; the target holds only part of it"
-                                       : "a read or write failed during the copy; no target was left");
-      break;
-    case gxe::SaveAsResult::Saved:
+      ReportFailure(err, target, DescribeIncompleteWrite("the copy", existed && force));
       break;
   }
   return kFileFailed;

@@ -8,10 +8,10 @@
 
 #include "cli/diagnose.h"
 #include "cli/load.h"
-#include "cli/new_file.h"
 #include "gxe/fileops.h"
 #include "gxe/header.h"
 #include "icon/bitmap_file.h"
+#include "platform/files.h"
 
 namespace cli {
 namespace {
@@ -31,14 +31,20 @@ std::string CountedFrames(std::uint32_t count) {
   return std::to_string(count) + (count == 1 ? " frame" : " frames");
 }
 
+// A bitmap this run made new, so that a failed export can take it back.
+struct MadeFile {
+  std::string path;
+  platform::FileId id;
+};
+
 // Reads frame n and writes its bitmap file, as the window's slider and Save
 // BMP do. A frame the file does not hold in full is refused: its picture
-// would be whatever bytes were read before. Where nothing is at output the
-// file is made new first, into made, so that without force an existing file
-// (even one that appears while this runs) is refused rather than replaced;
-// the caller keeps or gives up what was made.
+// would be whatever bytes were read before. Without force the bitmap is made
+// new, so an existing file (even one that appears while this runs) is
+// refused rather than replaced; with force an existing one is replaced whole.
+// A bitmap made new is added to made.
 bool ExportFrame(const std::string& path, std::uint32_t n, const std::string& output, bool force,
-                 gxe::GxeHeader& image, NewFile& made, std::ostream& err) {
+                 gxe::GxeHeader& image, std::vector<MadeFile>& made, std::ostream& err) {
   // Replacing the GXE file by a picture of its own icon is never meant.
   if (SameFile(path, output)) {
     ReportFailure(err, output, "is the GXE file itself; a bitmap must not replace it");
@@ -59,28 +65,25 @@ bool ExportFrame(const std::string& path, std::uint32_t n, const std::string& ou
       return false;
     }
   }
-  switch (made.Make(output)) {
-    case NewFile::Outcome::Made:
-      break;
-    case NewFile::Outcome::AlreadyThere:
-      if (force) break;
-      ReportFailure(err, output, "already exists; give --force to replace it");
-      return false;
-    case NewFile::Outcome::Failed:
-      ReportFailure(err, output, DescribeCreateFailure(output));
-      return false;
-  }
-  switch (icon::WriteBitmapFile(output, icon::BitmapFileForFrame(image.Game_Icon))) {
+  const bool existed = AnythingAt(output);
+  const platform::PlaceMode mode = force ? platform::PlaceMode::Replace : platform::PlaceMode::New;
+  switch (icon::WriteBitmapFile(output, icon::BitmapFileForFrame(image.Game_Icon), mode)) {
     case icon::BitmapWriteResult::Written:
-      return true;
+      break;
+    case icon::BitmapWriteResult::TargetExists:
+      ReportFailure(err, output, DescribeTargetRefusal(existed));
+      return false;
     case icon::BitmapWriteResult::CannotCreate:
       ReportFailure(err, output, DescribeCreateFailure(output));
       return false;
     case icon::BitmapWriteResult::WriteError:
-      ReportFailure(err, output, "the bitmap could not be written in full: Stream write error");
+      ReportFailure(err, output, DescribeIncompleteWrite("the bitmap", existed && force));
       return false;
   }
-  return false;
+  if (!existed) {
+    if (const auto id = platform::IdAt(output)) made.push_back({output, *id});
+  }
+  return true;
 }
 
 ExitStatus ExportOne(const std::string& path, std::uint32_t n, const std::string& output, bool force,
@@ -91,10 +94,8 @@ ExitStatus ExportOne(const std::string& path, std::uint32_t n, const std::string
                   "frame " + std::to_string(n) + " does not exist: the icon size counts " + CountedFrames(count));
     return kFileFailed;
   }
-  NewFile made;
-  if (!ExportFrame(path, n, output, force, image, made, err)) return kFileFailed;
-  made.Keep();
-  return kSuccess;
+  std::vector<MadeFile> made;
+  return ExportFrame(path, n, output, force, image, made, err) ? kSuccess : kFileFailed;
 }
 
 // The frame number's digits in a name that an export of every frame writes,
@@ -119,6 +120,20 @@ bool IsWrittenFrameFileName(const std::string& name, std::uint32_t count) {
   if (digits.empty() || digits.size() > 10) return false;
   const unsigned long long n = std::stoull(std::string(digits));
   return n < count && FrameFileName(static_cast<std::uint32_t>(n), count) == name;
+}
+
+// The id of the file at path when it is an icon bitmap file exactly as an
+// export writes it, read through an exclusive open; std::nullopt otherwise.
+std::optional<platform::FileId> IconBitmapId(const std::string& path) {
+  platform::ScopedFile file(platform::OpenRead(path));
+  if (!file.valid()) return std::nullopt;
+  std::uint8_t bytes[icon::kBitmapFileLength + 1];
+  const std::int64_t got = platform::Read(file.get(), bytes, sizeof bytes);
+  if (got != static_cast<std::int64_t>(icon::kBitmapFileLength) ||
+      !icon::HasIconBitmapForm(std::span<const std::uint8_t>(bytes, icon::kBitmapFileLength))) {
+    return std::nullopt;
+  }
+  return platform::IdOf(file.get());
 }
 
 // The frame file names in folder, sorted.
@@ -175,26 +190,45 @@ ExitStatus ExportAll(const std::string& path, const std::string& folder, bool fo
       return kFileFailed;
     }
   }
-  if (!fs::exists(status) && !fs::create_directories(folder, ec)) {
-    ReportFailure(err, folder, "the folder cannot be created: " + ec.message());
-    return kFileFailed;
-  }
-
-  // The bitmaps made new here are removed again if a later frame fails, so
-  // a failed export adds no partial set; ones replaced under --force cannot
-  // be given back.
-  std::vector<NewFile> made;
-  made.reserve(total);
-  for (std::uint32_t n = 0; n < total; ++n) {
-    made.emplace_back();
-    if (!ExportFrame(path, n, (fs::path(folder) / FrameFileName(n, total)).string(), force, image, made.back(), err)) {
+  // The folders this export makes, outermost first, so that a failed export
+  // can take them away again.
+  std::vector<fs::path> madeFolders;
+  if (!fs::exists(status)) {
+    for (fs::path p = fs::path(folder).lexically_normal(); !p.empty() && !fs::exists(fs::symlink_status(p, ec));
+         p = p.parent_path()) {
+      madeFolders.insert(madeFolders.begin(), p);
+      if (p == p.parent_path()) break;
+    }
+    if (!fs::create_directories(folder, ec) && ec) {
+      ReportFailure(err, folder, "the folder cannot be created: " + ec.message());
       return kFileFailed;
     }
   }
-  for (NewFile& file : made) file.Keep();
 
-  // Under --force the folder is left holding this file's frames and no
-  // others: the frame files this export did not write are removed.
+  // A failed export takes back what it made: the bitmaps it made new (while
+  // each name still holds the very file made) and then the folders it made,
+  // where they are empty again. Bitmaps replaced under --force keep the new
+  // picture.
+  std::vector<MadeFile> made;
+  const auto takeBack = [&] {
+    for (const MadeFile& file : made) platform::RemoveIfSame(file.path, file.id);
+    for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) {
+      std::error_code ignored;
+      fs::remove(*it, ignored);  // refuses a folder that is not empty
+    }
+  };
+  for (std::uint32_t n = 0; n < total; ++n) {
+    if (!ExportFrame(path, n, (fs::path(folder) / FrameFileName(n, total)).string(), force, image, made, err)) {
+      takeBack();
+      return kFileFailed;
+    }
+  }
+
+  // Under --force the frame bitmaps of an earlier export that this one does
+  // not write (a file with more frames) are removed, so that the folder holds
+  // this file's frames and no others. Only a file that is such a bitmap, as
+  // this tool writes it, is removed; anything else under a frame file's name
+  // (the GXE file itself, a link, a file of other content) is left alone.
   ExitStatus result = kSuccess;
   if (force) {
     const std::vector<std::string> present = FrameFilesIn(folder, ec);
@@ -204,11 +238,12 @@ ExitStatus ExportAll(const std::string& path, const std::string& folder, bool fo
     }
     for (const std::string& name : present) {
       if (IsWrittenFrameFileName(name, total)) continue;
-      const fs::path stale = fs::path(folder) / name;
-      const fs::file_status what = fs::symlink_status(stale, ec);
-      if (!fs::is_regular_file(what) && !fs::is_symlink(what)) continue;
-      if (!fs::remove(stale, ec) && ec) {
-        ReportFailure(err, stale.string(), "this frame bitmap of another export cannot be removed: " + ec.message());
+      const std::string stale = (fs::path(folder) / name).string();
+      if (SameFile(path, stale) || !fs::is_regular_file(fs::symlink_status(stale, ec))) continue;
+      const std::optional<platform::FileId> id = IconBitmapId(stale);
+      if (!id) continue;
+      if (!platform::RemoveIfSame(stale, *id) && platform::IdAt(stale) == id) {
+        ReportFailure(err, stale, "this frame bitmap of another export cannot be removed");
         result = kFileFailed;
       }
     }
@@ -217,6 +252,17 @@ ExitStatus ExportAll(const std::string& path, const std::string& folder, bool fo
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> ParseFrameNumber(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > 0xFFFFFFFFu) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
 
 std::string FrameFileName(std::uint32_t n, std::uint32_t count) {
   const std::size_t width = std::max<std::size_t>(3, std::to_string(count > 0 ? count - 1 : 0).size());

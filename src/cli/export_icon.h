@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "cli/status.h"
 
@@ -23,6 +24,11 @@ namespace cli {
 // bitmaps it made new.
 ExitStatus RunIcon(const std::string& path, std::optional<std::uint32_t> frame, const std::string& output, bool force,
                    std::ostream& err);
+
+// A frame number as given on the command line: decimal digits only (leading
+// zeros allowed, "010" is 10), no sign, no prefix, not empty, and no more
+// than a frame number holds. std::nullopt for anything else.
+std::optional<std::uint32_t> ParseFrameNumber(std::string_view text);
 
 // The name of frame n's file among count frames: at least three digits, and
 // as many as the last frame's number needs, so the names sort in frame order.

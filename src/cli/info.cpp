@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 #include "cli/diagnose.h"
 #include "cli/fields.h"
 #include "cli/hex.h"
+#include "gxe/fileops.h"
 #include "gxe/header.h"
-#include "platform/files.h"
 
 namespace cli {
 namespace {
@@ -22,31 +23,86 @@ struct Examined {
   gxe::GxeHeader header{};
 };
 
-// Reads a file's header as the window's Load does (its first 1156 bytes, or
-// nothing when there are fewer), and the facts around it that a listing
-// shows. The header and the length come from one open, so both describe the
-// same file and a long listing opens each file once.
+// Reads a file's header through the window's own Load (its first 1156
+// bytes, or nothing when there are fewer), and the facts around it that a
+// listing shows. The header and the length come from one open, so both
+// describe the same file and a long listing opens each file once.
 Examined Examine(const std::string& path) {
   Examined examined;
   examined.path = path;
-  platform::ScopedFile file(platform::OpenRead(path));
-  if (!file.valid()) {
-    examined.error = DescribeOpenFailure(path, false);
-    return examined;
+  std::int64_t length = -1;
+  switch (gxe::LoadFile(path, examined.header, length)) {
+    case gxe::LoadResult::CannotOpen:
+      examined.error = DescribeOpenFailure(path, false);
+      return examined;
+    case gxe::LoadResult::TooShort:
+      if (length >= 0) examined.length = length;
+      examined.error = DescribeTooShort(examined.length);
+      return examined;
+    case gxe::LoadResult::Loaded:
+      break;
   }
-  if (const std::int64_t length = platform::Seek(file.get(), 0, platform::SeekOrigin::End); length >= 0) {
-    examined.length = length;
-  }
-  constexpr auto kWanted = static_cast<std::int64_t>(gxe::kHeaderImageLength);
-  if (platform::Seek(file.get(), 0, platform::SeekOrigin::Begin) != 0 ||
-      platform::Read(file.get(), examined.header.bytes(), kWanted) != kWanted) {
-    examined.error = DescribeTooShort(examined.length);
-    return examined;
-  }
+  if (length >= 0) examined.length = length;
   examined.readable = true;
   examined.passesTypeTest = gxe::PassesTypeTest(examined.header);
   if (!examined.passesTypeTest) examined.error = DescribeWrongType(examined.header.Type_Tag);
   return examined;
+}
+
+// Whether text is well-formed UTF-8 (no overlong forms, no surrogates, no
+// code point past U+10FFFF).
+bool IsUtf8(std::string_view text) {
+  for (std::size_t k = 0; k < text.size();) {
+    const auto c = static_cast<unsigned char>(text[k]);
+    std::size_t extra = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80) {
+      ++k;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (k + extra >= text.size()) return false;
+    for (std::size_t j = 1; j <= extra; ++j) {
+      const auto d = static_cast<unsigned char>(text[k + j]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
+      return false;
+    }
+    k += extra + 1;
+  }
+  return true;
+}
+
+// A path in the plain listing: every byte as it is, except control
+// characters (which would break the listing's lines) as \xNN and the
+// backslash itself as \\, so that every path can be read back exactly.
+std::string PrintablePath(std::string_view path) {
+  std::string out;
+  out.reserve(path.size());
+  for (const char ch : path) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += Hex({&c, 1});
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else {
+      out += ch;
+    }
+  }
+  return out;
 }
 
 // Texts in the plain listing are shown as UTF-8, but a control character
@@ -71,7 +127,7 @@ std::string Printable(const std::string& utf8) {
 }
 
 void WriteText(const Examined& examined, std::ostream& out) {
-  out << examined.path << '\n';
+  out << PrintablePath(examined.path) << '\n';
   if (!examined.readable) {
     out << "  error:      " << examined.error << '\n';
     return;
@@ -94,7 +150,17 @@ void WriteText(const Examined& examined, std::ostream& out) {
 
 nlohmann::ordered_json ToJson(const Examined& examined) {
   nlohmann::ordered_json entry;
-  entry["path"] = examined.path;
+  // JSON text must be UTF-8 and paths are the file system's bytes: a path
+  // that is not UTF-8 is given as a lossy text (U+FFFD for each bad byte)
+  // with its exact bytes in hex beside it.
+  if (IsUtf8(examined.path)) {
+    entry["path"] = examined.path;
+  } else {
+    const std::string quoted = nlohmann::ordered_json(examined.path)
+                                   .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    entry["path"] = nlohmann::ordered_json::parse(quoted);
+    entry["path_bytes"] = Hex({reinterpret_cast<const std::uint8_t*>(examined.path.data()), examined.path.size()});
+  }
   entry["ok"] = examined.readable && examined.passesTypeTest;
   if (!examined.error.empty()) entry["error"] = examined.error;
   if (examined.length) entry["length"] = *examined.length;
@@ -119,7 +185,9 @@ nlohmann::ordered_json ToJson(const Examined& examined) {
 
 ExitStatus RunInfo(const std::vector<std::string>& paths, bool json, std::ostream& out, std::ostream& err) {
   ExitStatus status = kSuccess;
-  nlohmann::ordered_json files = nlohmann::ordered_json::array();
+  // The JSON document goes out one file at a time, one line each, so that
+  // memory does not grow with the number of files.
+  if (json) out << "{\"files\": [";
   bool first = true;
   for (const std::string& path : paths) {
     // Once the listing cannot be written (a full disk, a closed pipe), the
@@ -131,19 +199,15 @@ ExitStatus RunInfo(const std::vector<std::string>& paths, bool json, std::ostrea
       status = kFileFailed;
     }
     if (json) {
-      files.push_back(ToJson(examined));
+      out << (first ? "\n  " : ",\n  ")
+          << ToJson(examined).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     } else {
       if (!first) out << '\n';
       WriteText(examined, out);
-      first = false;
     }
+    first = false;
   }
-  if (json && out) {
-    // Paths are the file system's bytes and need not be UTF-8; JSON must be.
-    out << nlohmann::ordered_json{{"files", std::move(files)}}.dump(2, ' ', false,
-                                                                    nlohmann::ordered_json::error_handler_t::replace)
-        << '\n';
-  }
+  if (json) out << (first ? "]}\n" : "\n]}\n");
   // A listing is the command's whole result: a script reading it must not
   // take a cut-off listing for a complete one, so a failed write is a failure.
   out.flush();

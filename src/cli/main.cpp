@@ -21,6 +21,7 @@
 #include "cli/status.h"
 #include "cli/terminal.h"
 #include "cli/thumbnail.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -83,12 +84,14 @@ int Run(int argc, char** argv) {
       "icon", "Writes icon frames as 32 x 32, 256-colour bitmap files (--output), sets them from a picture "
               "(--import), or draws them in the terminal (--show)");
   std::string iconFile, output, picture;
-  std::uint32_t frame = 0;
+  // Taken as text and read by the tool's own strict rule: CLI11 would read
+  // "010" as octal and "0x10" as hexadecimal.
+  std::string frameText;
   bool all = false;
   icon->add_option("FILE", iconFile, "The GXE file")->required();
   auto* frameOption =
-      icon->add_option("--frame", frame,
-                       "The frame, counting from 0: the one --output writes or --show draws, or the first one "
+      icon->add_option("--frame", frameText,
+                       "The frame, in decimal digits counting from 0: the one --output writes or --show draws, or the first one "
                        "--import sets (default 0 for --import and --show)")
           ->type_name("N");
   auto* allFlag = icon->add_flag("--all", all,
@@ -166,9 +169,18 @@ int Run(int argc, char** argv) {
   if (set->parsed()) return cli::RunSet(setFile, setTexts.Given(), std::cerr);
   if (copy->parsed()) return cli::RunCopy(source, target, copyTexts.Given(), copyForce, std::cerr);
   if (icon->parsed()) {
-    const auto givenFrame = frameOption->count() > 0 ? std::optional<std::uint32_t>(frame) : std::nullopt;
+    std::optional<std::uint32_t> givenFrame;
+    if (frameOption->count() > 0) {
+      givenFrame = cli::ParseFrameNumber(frameText);
+      if (!givenFrame) {
+        cli::ReportUsage(std::cerr, "--frame: \"" + frameText +
+                                        "\" is not a frame number: give decimal digits only, from 0 to 4294967295");
+        return cli::kUsageError;
+      }
+    }
     if (importOption->count() > 0) {
-      const cli::ImportOptions options{picture, frame, static_cast<std::uint8_t>(transparent), dither, dryRun};
+      const cli::ImportOptions options{picture, givenFrame.value_or(0), static_cast<std::uint8_t>(transparent), dither,
+                                       dryRun};
       return cli::RunImport(iconFile, options, std::cout, std::cerr);
     }
     if (show) {
@@ -184,6 +196,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::TreatFileSizeLimitAsWriteError();
   try {
     return Run(argc, argv);
   } catch (const std::exception& e) {

@@ -13,14 +13,22 @@ using platform::SeekOrigin;
 }  // namespace
 
 LoadResult LoadFile(const std::string& path, GxeHeader& image) {
+  std::int64_t length = -1;
+  return LoadFile(path, image, length);
+}
+
+LoadResult LoadFile(const std::string& path, GxeHeader& image, std::int64_t& length) {
+  length = -1;
   ScopedFile file(platform::OpenRead(path));
   if (!file.valid()) return LoadResult::CannotOpen;
   // Read aside first: a file too short to be a GXE file must not leave the
-  // image half overwritten.
+  // image half overwritten. A fresh open reads from the start; the length
+  // comes after, from the end, with one call less than seeking back.
   GxeHeader read{};
-  if (platform::Read(file.get(), read.bytes(), kHeaderImageLength) != static_cast<std::int64_t>(kHeaderImageLength)) {
-    return LoadResult::TooShort;
-  }
+  const bool whole =
+      platform::Read(file.get(), read.bytes(), kHeaderImageLength) == static_cast<std::int64_t>(kHeaderImageLength);
+  length = platform::Seek(file.get(), 0, SeekOrigin::End);
+  if (!whole) return LoadResult::TooShort;
   image = read;
   return LoadResult::Loaded;
 }
@@ -44,47 +52,73 @@ void StoreFields(GxeHeader& image, const HeaderTexts& texts) {
   if (texts.companyName) StoreText(image.Game_Company_Name, *texts.companyName);
 }
 
+namespace {
+
+// Gives a field that no text names the bytes the file holds, where the file
+// holds the whole field.
+template <std::size_t N>
+void KeepUnnamed(const std::optional<std::string>& text, std::uint8_t (&field)[N], const std::uint8_t (&fromFile)[N],
+                 const std::uint8_t* fileStart, std::int64_t fileBytes) {
+  const auto end = static_cast<std::int64_t>(fromFile - fileStart) + static_cast<std::int64_t>(N);
+  if (!text && fileBytes >= end) std::memcpy(field, fromFile, N);
+}
+
+}  // namespace
+
 SaveResult SaveHeader(const std::string& target, GxeHeader& image, const HeaderTexts& texts) {
   ScopedFile file(platform::OpenReadWrite(target));
-  std::uint8_t tag[4];
-  if (platform::Read(file.get(), tag, sizeof tag) != static_cast<std::int64_t>(sizeof tag) || !PassesTypeTest(tag)) {
-    return SaveResult::IncorrectFileType;
-  }
-  WriteLittleEndian32(image.Type_Tag, ReadLittleEndian32(tag));
+  GxeHeader current{};
+  const std::int64_t got = platform::Read(file.get(), current.bytes(), kSavedHeaderLength);
+  if (got < 4 || !PassesTypeTest(current.Type_Tag)) return SaveResult::IncorrectFileType;
+  std::memcpy(image.Type_Tag, current.Type_Tag, sizeof image.Type_Tag);
+  KeepUnnamed(texts.id, image.Game_ID, current.Game_ID, current.bytes(), got);
+  KeepUnnamed(texts.name, image.Game_Name, current.Game_Name, current.bytes(), got);
+  KeepUnnamed(texts.companyName, image.Game_Company_Name, current.Game_Company_Name, current.bytes(), got);
   StoreFields(image, texts);
   if (platform::Seek(file.get(), 0, SeekOrigin::Begin) != 0 ||
-      platform::Write(file.get(), image.bytes(), kSavedHeaderLength) != static_cast<std::int64_t>(kSavedHeaderLength)) {
+      platform::Write(file.get(), image.bytes(), kSavedHeaderLength) != static_cast<std::int64_t>(kSavedHeaderLength) ||
+      !platform::Sync(file.get())) {
     return SaveResult::WriteError;
   }
   return SaveResult::Saved;
 }
 
 SaveAsResult SaveHeaderAs(const std::string& source, const std::string& target, GxeHeader& image,
-                          const HeaderTexts& texts) {
+                          const HeaderTexts& texts, platform::PlaceMode mode) {
   StoreFields(image, texts);
 
-  // The source stays open, and so held, until the copy is done: creating the
-  // target then fails whenever it is the source under any name.
+  // The source stays open, and so held, until the copy is in place: its
+  // header and its rest come through this one open, and replacing it under
+  // any name is refused since it is held.
   ScopedFile in(platform::OpenRead(source));
   if (!in.valid()) return SaveAsResult::CannotOpenSource;
   const std::int64_t length = platform::Seek(in.get(), 0, SeekOrigin::End);
   if (length < static_cast<std::int64_t>(kHeaderImageLength)) return SaveAsResult::CannotOpenSource;
-
-  bool createdNew = false;
-  ScopedFile out(platform::Create(target, &createdNew));
-  if (!out.valid()) return SaveAsResult::CannotCreateTarget;
-
-  // The header comes from the image up to frame 0; frame 0 and all that
-  // follows come from the source itself, so the copy never carries another
-  // frame that happened to be on view.
+  // The header up to frame 0 as the source holds it now, with the texts
+  // stored; frame 0 and all that follows are copied from the source itself,
+  // so the copy never carries another frame that happened to be on view.
   const auto frame0 = static_cast<std::int64_t>(kFrame0Offset);
-  const bool copied = platform::Write(out.get(), image.bytes(), frame0) == frame0 &&
-                      platform::Seek(in.get(), frame0, SeekOrigin::Begin) == frame0 &&
-                      platform::CopyBytes(in.get(), out.get(), length - frame0) == length - frame0;
-  out.close();
-  if (!copied) {
-    if (createdNew) platform::Remove(target);
-    return SaveAsResult::WriteError;
+  GxeHeader header{};
+  if (platform::Seek(in.get(), 0, SeekOrigin::Begin) != 0 || platform::Read(in.get(), header.bytes(), frame0) != frame0 ||
+      !PassesTypeTest(header)) {
+    return SaveAsResult::CannotOpenSource;
+  }
+  StoreFields(header, texts);
+
+  platform::StagedFile out(target, mode);
+  if (!out.valid()) {
+    return mode == platform::PlaceMode::New && platform::NameTaken(target) ? SaveAsResult::TargetExists
+                                                                           : SaveAsResult::CannotCreateTarget;
+  }
+  const bool copied = platform::Write(out.handle(), header.bytes(), frame0) == frame0 &&
+                      platform::CopyBytes(in.get(), out.handle(), length - frame0) == length - frame0;
+  if (!copied) return SaveAsResult::WriteError;
+  const std::optional<platform::FileId> ours = platform::IdOf(out.handle());
+  if (!out.Commit()) {
+    // A new target's name taken by another file while the copy was written
+    // is left to whoever took it.
+    const bool takenByAnother = platform::NameTaken(target) && platform::IdAt(target) != ours;
+    return mode == platform::PlaceMode::New && takenByAnother ? SaveAsResult::TargetExists : SaveAsResult::WriteError;
   }
   return SaveAsResult::Saved;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gxe/header.h"
+#include "platform/files.h"
 
 namespace gxe {
 
@@ -29,6 +30,10 @@ enum class LoadResult {
 // Reads the file's first 1156 bytes into image, or leaves image as it was.
 LoadResult LoadFile(const std::string& path, GxeHeader& image);
 
+// The same, and gives the file's length (-1 where it could not be opened)
+// through the same open, so that both describe one file.
+LoadResult LoadFile(const std::string& path, GxeHeader& image, std::int64_t& length);
+
 enum class FrameReadResult {
   Read,        // the 1024 bytes of the frame are in Game_Icon
   CannotOpen,  // Game_Icon untouched
@@ -42,26 +47,38 @@ FrameReadResult ReadIconFrame(const std::string& path, std::uint32_t n, GxeHeade
 void StoreFields(GxeHeader& image, const HeaderTexts& texts);
 
 enum class SaveResult {
-  Saved,              // bytes 0-107 of the target now hold the image's
+  Saved,              // bytes 0-107 of the target now hold the image's, synced to the device
   IncorrectFileType,  // cannot be opened to write, fewer than 4 bytes, or wrong tag; untouched
-  WriteError,         // the 108-byte write failed or was short
+  WriteError,         // the 108-byte write or its sync failed or was short
 };
 
 // Rewrites the first 108 bytes of an existing GXE file from the image, after
-// the target's own type test; stores the texts into the image first.
+// the target's own type test; stores the texts into the image first. The
+// target's bytes are read, changed and written under one exclusive open: a
+// field without a text takes the target's own bytes as read there (into the
+// image too), so a change another writer made before this open is never
+// reverted.
 SaveResult SaveHeader(const std::string& target, GxeHeader& image, const HeaderTexts& texts);
 
 enum class SaveAsResult {
-  Saved,               // the target is the new header followed by the source from 1156 on
-  CannotOpenSource,    // the source cannot be opened or is shorter than 1156 bytes; nothing created
+  Saved,               // the target is the new header followed by the source from 1156 on, synced
+  CannotOpenSource,    // the source cannot be opened, is shorter than 1156 bytes or no longer a
+                       // GXE file; nothing created
+  TargetExists,        // PlaceMode::New and something is at the target (or appeared there); untouched
   CannotCreateTarget,  // read-only, held open, or the source itself; untouched
-  WriteError,          // a read or write failed part-way; a target that did not exist is removed
+  WriteError,          // a read, write or sync failed part-way; the target holds what it held before
 };
 
-// Writes a copy of source whose first 1156 bytes are the image with the texts
-// stored, except that frame 0 is always the source's own frame 0, whatever
-// frame the image holds.
+// Writes a copy of source: its header with the texts stored (a field without
+// a text keeps the source's bytes), then the rest of the source byte for
+// byte. Header and rest are read through one open of the source, so the copy
+// is never a mix of two files, and frame 0 is always the source's own,
+// whatever frame the image holds. The texts are stored into the image too.
+//
+// The copy is written whole under a temporary name and put in place only when
+// complete and synced (platform::StagedFile): New never replaces anything,
+// Replace replaces an existing file whole, keeping its permission bits.
 SaveAsResult SaveHeaderAs(const std::string& source, const std::string& target, GxeHeader& image,
-                          const HeaderTexts& texts);
+                          const HeaderTexts& texts, platform::PlaceMode mode);
 
 }  // namespace gxe

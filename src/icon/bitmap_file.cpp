@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "platform/files.h"
 
@@ -44,25 +45,35 @@ bool HasIconBitmapForm(std::span<const std::uint8_t> bytes) {
 
 BitmapWriteResult WriteBitmapFile(const std::string& path, std::span<const std::uint8_t, kFileHeaderLength> fileHeader,
                                   std::span<const std::uint8_t, kInfoHeaderLength> infoHeader,
-                                  std::span<const std::uint8_t, kColorTableLength> colorTable,
-                                  PixelArrayView pixels) {
-  platform::ScopedFile file(platform::Create(path));
-  if (!file.valid()) return BitmapWriteResult::CannotCreate;
-
+                                  std::span<const std::uint8_t, kColorTableLength> colorTable, PixelArrayView pixels,
+                                  platform::PlaceMode mode) {
+  platform::StagedFile file(path, mode);
+  if (!file.valid()) {
+    return mode == platform::PlaceMode::New && platform::NameTaken(path) ? BitmapWriteResult::TargetExists
+                                                                         : BitmapWriteResult::CannotCreate;
+  }
   const std::span<const std::uint8_t> parts[] = {fileHeader, infoHeader, colorTable, pixels};
   for (const auto part : parts) {
     const auto length = static_cast<std::int64_t>(part.size());
     // A short count is as much a failure as an error: the file would be cut off.
-    if (platform::Write(file.get(), part.data(), length) != length) return BitmapWriteResult::WriteError;
+    if (platform::Write(file.handle(), part.data(), length) != length) return BitmapWriteResult::WriteError;
   }
-  // ScopedFile closes the file on every path out.
+  // Until the commit the name holds what it held before; the staged file
+  // removes its temporary on every path out.
+  const std::optional<platform::FileId> ours = platform::IdOf(file.handle());
+  if (!file.Commit()) {
+    const bool takenByAnother = platform::NameTaken(path) && platform::IdAt(path) != ours;
+    return mode == platform::PlaceMode::New && takenByAnother ? BitmapWriteResult::TargetExists
+                                                              : BitmapWriteResult::WriteError;
+  }
   return BitmapWriteResult::Written;
 }
 
-BitmapWriteResult WriteBitmapFile(const std::string& path, std::span<const std::uint8_t, kBitmapFileLength> file) {
+BitmapWriteResult WriteBitmapFile(const std::string& path, std::span<const std::uint8_t, kBitmapFileLength> file,
+                                  platform::PlaceMode mode) {
   return WriteBitmapFile(path, file.subspan<0, kFileHeaderLength>(), file.subspan<kInfoHeaderOffset, kInfoHeaderLength>(),
                          file.subspan<kColorTableOffset, kColorTableLength>(),
-                         file.subspan<kPixelArrayOffset, kPixelArrayLength>());
+                         file.subspan<kPixelArrayOffset, kPixelArrayLength>(), mode);
 }
 
 }  // namespace icon

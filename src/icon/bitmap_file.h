@@ -21,6 +21,7 @@
 
 #include "icon/frame.h"
 #include "icon/palette.h"
+#include "platform/files.h"
 
 namespace icon {
 
@@ -116,26 +117,31 @@ BitmapFile BitmapFileForImage(const IconImage& image);
 bool HasIconBitmapForm(std::span<const std::uint8_t> bytes);
 
 enum class BitmapWriteResult {
-  Written,       // the whole file is at the path
-  CannotCreate,  // the target could not be created; nothing was written
-  WriteError,    // a write did not complete; the file keeps what was written before
+  Written,       // the whole file is at the path, synced
+  TargetExists,  // PlaceMode::New and something is at the path (or appeared there); untouched
+  CannotCreate,  // the target could not be created or replaced; nothing was written
+  WriteError,    // a write, the sync or putting the file in place failed; the path holds what it held
 };
 
-// Writes an icon bitmap file to `path`, replacing any file of that name.
+// Writes an icon bitmap file to `path`: whole, synced, and put in place only
+// when complete (platform::StagedFile), so the name holds its old file (or
+// nothing) or the whole new one at every instant. Replace replaces an
+// existing file of that name (a symbolic link: the file it points to),
+// keeping its permission bits; New never replaces anything.
 //
-// The target is created exclusively and emptied only once it is held; the
-// four parts go out in order, one write each, and the file is closed whatever
-// happens. Reports the outcome as a value and never throws, so that the
-// class library and the command-line tool each turn a failure into their own
-// kind of report.
+// The four parts go out in order, one write each. Reports the outcome as a
+// value and never throws, so that the class library and the command-line
+// tool each turn a failure into their own kind of report.
 [[nodiscard]] BitmapWriteResult WriteBitmapFile(const std::string& path,
                                                 std::span<const std::uint8_t, kFileHeaderLength> fileHeader,
                                                 std::span<const std::uint8_t, kInfoHeaderLength> infoHeader,
                                                 std::span<const std::uint8_t, kColorTableLength> colorTable,
-                                                PixelArrayView pixels);
+                                                PixelArrayView pixels,
+                                                platform::PlaceMode mode = platform::PlaceMode::Replace);
 
 // The same, taking the file's 2102 bytes and writing them in the same four parts.
 [[nodiscard]] BitmapWriteResult WriteBitmapFile(const std::string& path,
-                                                std::span<const std::uint8_t, kBitmapFileLength> file);
+                                                std::span<const std::uint8_t, kBitmapFileLength> file,
+                                                platform::PlaceMode mode = platform::PlaceMode::Replace);
 
 }  // namespace icon

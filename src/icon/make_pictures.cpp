@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
   switch (icon::WriteBitmapFile(argv[2], icon::BitmapFileForImage(image))) {
     case icon::BitmapWriteResult::Written:
       return 0;
+    case icon::BitmapWriteResult::TargetExists:
     case icon::BitmapWriteResult::CannotCreate:
       std::fprintf(stderr, "Cannot create file %s\n", argv[2]);
       return 1;

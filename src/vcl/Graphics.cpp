@@ -36,10 +36,14 @@ std::uint32_t TBitmap::PaletteColor(int i) const {
   return static_cast<std::uint32_t>(color.red) << 16 | static_cast<std::uint32_t>(color.green) << 8 | color.blue;
 }
 
+// Save BMP writes after the question "Overwrite Existing File?" was answered
+// Yes, so an existing file is replaced (whole, and only once the new one is
+// complete and synced).
 void TBitmap::SaveToFile(const AnsiString& path) const {
-  switch (icon::WriteBitmapFile(path, std::span<const std::uint8_t, kFileSize>(file_))) {
+  switch (icon::WriteBitmapFile(path, std::span<const std::uint8_t, kFileSize>(file_), platform::PlaceMode::Replace)) {
     case icon::BitmapWriteResult::Written:
       return;
+    case icon::BitmapWriteResult::TargetExists:
     case icon::BitmapWriteResult::CannotCreate:
       throw EFCreateError("Cannot create file " + path);
     case icon::BitmapWriteResult::WriteError:

@@ -440,13 +440,18 @@ void TForm_GXE::SaveHeader() {
 }
 
 void TForm_GXE::SaveHeaderAs() {
-  switch (gxe::SaveHeaderAs(LoadedFileName, TargetFileName, gxe::HeaderImage, EditTexts())) {
+  // An existing target was confirmed by the command; a target that was not
+  // there is made new, so a file that appears there meanwhile is refused.
+  const platform::PlaceMode mode =
+      platform::NameTaken(TargetFileName) ? platform::PlaceMode::Replace : platform::PlaceMode::New;
+  switch (gxe::SaveHeaderAs(LoadedFileName, TargetFileName, gxe::HeaderImage, EditTexts(), mode)) {
     case gxe::SaveAsResult::Saved:
       SetStatus("Current File (Save As): " + TargetFileName);
       break;
     case gxe::SaveAsResult::CannotOpenSource:
       SetStatus("Cannot Open File (Save As): " + LoadedFileName);
       break;
+    case gxe::SaveAsResult::TargetExists:
     case gxe::SaveAsResult::CannotCreateTarget:
       SetStatus("Cannot Create File (Save As): " + TargetFileName);
       break;
@@ -470,6 +475,7 @@ int RunStartUp(const std::function<void()>& steps) {
 }
 
 int WinMain(void*, void*, const char*, int) {
+  platform::TreatFileSizeLimitAsWriteError();
   RunStartUp([] {
     Application->Initialize();
     Application->SetTitle("Varnick");

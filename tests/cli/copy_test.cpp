@@ -43,7 +43,8 @@ TEST_P(CopyCommand, WritesWhatTheWindowsSaveAsWrites) {
 
   gxe::GxeHeader image{};
   ASSERT_EQ(gxe::LoadFile(dir / "window-source.gxe", image), gxe::LoadResult::Loaded);
-  ASSERT_EQ(gxe::SaveHeaderAs(dir / "window-source.gxe", dir / "window-copy.gxe", image, c.ansiTexts),
+  ASSERT_EQ(gxe::SaveHeaderAs(dir / "window-source.gxe", dir / "window-copy.gxe", image, c.ansiTexts,
+                              c.existingTarget ? platform::PlaceMode::Replace : platform::PlaceMode::New),
             gxe::SaveAsResult::Saved);
 
   const Bytes copy = ReadAll(dir / "copy.gxe");
@@ -84,13 +85,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A copy that fails part-way, here because no file may grow beyond 64 KiB, as
 // on a full disk. A target made for the copy must not stay behind, empty or
-// half written, whether or not --force was given.
+// half written, whether or not --force was given, and a target that was there
+// keeps its whole old content.
 struct FailedCopyCase {
   const char* name;
   bool force;
   bool targetExists;
   std::string message;
 };
+
+const std::string kIncomplete =
+    "the copy could not be written and synced in full (a read or write error, a full disk or a file-size limit); ";
 
 class CopyFailingPartWay : public testing::TestWithParam<FailedCopyCase> {};
 
@@ -111,19 +116,18 @@ TEST_P(CopyFailingPartWay, LeavesNoNewTargetBehind) {
   EXPECT_EQ(ReadAll(dir / "source.gxe"), original);
   EXPECT_EQ(std::filesystem::exists(dir / "copy.gxe"), c.targetExists);
   if (c.targetExists) {
-    // What was there has been emptied and holds the start of the copy.
-    EXPECT_EQ(std::filesystem::file_size(dir / "copy.gxe"), kLimit);
+    EXPECT_EQ(ReadAll(dir / "copy.gxe"), Bytes(100, 0xCD)) << "the old target, whole";
   }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
+            c.targetExists ? 2 : 1)
+      << "no temporary left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CopyFailingPartWay,
-    testing::Values(FailedCopyCase{"NewTarget", false, false,
-                                   "a read or write failed during the copy; no target was left"},
-                    FailedCopyCase{"NewTargetWithForce", true, false,
-                                   "a read or write failed during the copy; no target was left"},
-                    FailedCopyCase{"ReplacedTarget", true, true,
-                                   "a read or write failed during the copy; the target holds only part of it"}),
+    testing::Values(FailedCopyCase{"NewTarget", false, false, kIncomplete + "no target was left"},
+                    FailedCopyCase{"NewTargetWithForce", true, false, kIncomplete + "no target was left"},
+                    FailedCopyCase{"ReplacedTarget", true, true, kIncomplete + "the target keeps its old content"}),
     [](const testing::TestParamInfo<FailedCopyCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

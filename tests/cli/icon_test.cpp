@@ -162,7 +162,16 @@ TEST_P(IconAll, WritesEveryFrameIntoTheFolder) {
   }
 }
 
-const Bytes kOld = AsBytes("an older export's bitmap");
+const Bytes kOld = AsBytes("not a bitmap that an export writes");
+
+// A bitmap as an earlier export of another file wrote it.
+Bytes OlderExportBitmap() {
+  icon::IconFrame frame{};
+  for (std::size_t k = 0; k < frame.size(); ++k) frame[k] = static_cast<std::uint8_t>(k * 3);
+  const auto file = icon::BitmapFileForFrame(frame);
+  return Bytes(file.begin(), file.end());
+}
+const Bytes kOlderExport = OlderExportBitmap();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IconAll,
@@ -184,15 +193,23 @@ INSTANTIATE_TEST_SUITE_P(
         AllCase{"ForceReplacesAnOlderExport",
                 {.iconSize = 2 * 1024, .framesPresent = 2, .seed = 74},
                 2,
-                {{"frame-000.bmp", kOld},
+                {{"frame-000.bmp", kOlderExport},
                  {"frame-001.bmp", kOld},
-                 {"frame-002.bmp", kOld},
-                 {"frame-005.bmp", kOld},
-                 {"frame-0000.bmp", kOld},
+                 {"frame-002.bmp", kOlderExport},
+                 {"frame-005.bmp", kOlderExport},
+                 {"frame-0000.bmp", kOlderExport},
                  {"frame-cover.bmp", kOld},
                  {"notes.txt", kOld}},
                 true,
-                {"frame-000.bmp", "frame-001.bmp", "frame-cover.bmp", "notes.txt"}}),
+                {"frame-000.bmp", "frame-001.bmp", "frame-cover.bmp", "notes.txt"}},
+        // Under a frame file's name, only a bitmap as an export writes it is
+        // removed: --force deletes nothing of another kind.
+        AllCase{"ForceLeavesOtherFilesUnderFrameNames",
+                {.iconSize = 2 * 1024, .framesPresent = 2, .seed = 76},
+                2,
+                {{"frame-002.bmp", kOld}, {"frame-007.bmp", Bytes(kOlderExport.begin(), kOlderExport.end() - 1)}},
+                true,
+                {"frame-000.bmp", "frame-001.bmp", "frame-002.bmp", "frame-007.bmp"}}),
     [](const testing::TestParamInfo<AllCase>& info) { return std::string(info.param.name); });
 
 // With --force a frame that cannot be written ends the export, and the
@@ -215,6 +232,56 @@ TEST(IconAllFailingPartWay, RemovesTheBitmapsItMade) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"frame-000.bmp", "frame-002.bmp"}));
   ExpectPixelsOfFrame(ReadAll(folder + "/frame-000.bmp"), gxe, 0);
+}
+
+// The GXE file itself in the output folder under a frame file's name is never
+// deleted or replaced, whether it is a name this export writes or not.
+struct SelfInFolderCase {
+  const char* name;
+  const char* gxeName;  // the GXE file's name inside the output folder
+  int exitStatus;
+  std::vector<std::string> left;  // the folder afterwards, sorted
+};
+
+class IconAllBesideItsOwnFile : public testing::TestWithParam<SelfInFolderCase> {};
+
+TEST_P(IconAllBesideItsOwnFile, NeverDeletesTheGxeFile) {
+  const SelfInFolderCase& c = GetParam();
+  TempDir dir;
+  const Bytes gxe = MakeGxe({.iconSize = 2 * 1024, .framesPresent = 2, .seed = 77});
+  const std::string folder = dir / "icons";
+  fs::create_directory(folder);
+  const std::string self = folder + "/" + c.gxeName;
+  WriteAll(self, gxe);
+  const RunResult run = RunCli({"icon", self, "--all", "--output", folder, "--force"});
+  EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+  EXPECT_EQ(ReadAll(self), gxe);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IconAllBesideItsOwnFile,
+    testing::Values(
+        SelfInFolderCase{"UnderAStaleFrameName", "frame-005.bmp", 0, {"frame-000.bmp", "frame-001.bmp", "frame-005.bmp"}},
+        SelfInFolderCase{"UnderAFrameNameThisExportWrites", "frame-001.bmp", 1, {"frame-001.bmp"}}),
+    [](const testing::TestParamInfo<SelfInFolderCase>& info) { return std::string(info.param.name); });
+
+// A failed export into a folder it made takes the folder away again, with
+// every level of it that it made, and leaves the levels that were there.
+TEST(IconAllFailingPartWay, RemovesTheFoldersItMade) {
+  TempDir dir;
+  WriteAll(dir / "a.gxe", MakeGxe({.iconSize = 3 * 1024, .framesPresent = 3, .seed = 78}));
+  fs::create_directory(dir / "there");
+  // No file may grow past 2000 bytes, so the first bitmap (2102) fails.
+  const RunResult run =
+      RunCli({"icon", dir / "a.gxe", "--all", "--output", dir / "there/new/deeper"}, {.fileSizeLimit = 2000});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_NE(run.err.find("could not be written and synced in full"), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::is_directory(dir / "there"));
+  EXPECT_FALSE(fs::exists(dir / "there/new"));
 }
 
 TEST(IconAllNames, GrowPastThreeDigitsSoTheySortInFrameOrder) {

@@ -4,8 +4,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/files.h"
 #include "posix_test_support.h"
@@ -16,6 +19,8 @@ namespace {
 using namespace testing_support;
 using gxe::GxeHeader;
 using gxe::HeaderTexts;
+constexpr auto kNew = platform::PlaceMode::New;
+constexpr auto kReplace = platform::PlaceMode::Replace;
 
 Bytes ImageBytes(const GxeHeader& image) { return Bytes(image.bytes(), image.bytes() + sizeof image); }
 
@@ -32,7 +37,10 @@ HeaderTexts AllTexts(std::string id, std::string name, std::string company) {
 class FileOpsTest : public ::testing::Test {
  protected:
   void SetUp() override { descriptors_ = OpenDescriptorCount(); }
-  void TearDown() override { EXPECT_EQ(OpenDescriptorCount(), descriptors_) << "a file was left open"; }
+  void TearDown() override {
+    platform::SetSyncObserver({});
+    EXPECT_EQ(OpenDescriptorCount(), descriptors_) << "a file was left open";
+  }
 
   TempDir dir_;
   int descriptors_ = 0;
@@ -203,7 +211,7 @@ TEST_P(SaveAsCopies, TheCopyIsTheNewHeaderThenTheLoadedFileFrom1156On) {
   WriteAll(dir_.file("src.gxe"), source);
   GxeHeader image{};
   ASSERT_EQ(gxe::LoadFile(dir_.file("src.gxe"), image), gxe::LoadResult::Loaded);
-  ASSERT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("copy.gxe"), image, AllTexts("NEWID", "New", "Co")),
+  ASSERT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("copy.gxe"), image, AllTexts("NEWID", "New", "Co"), kNew),
             gxe::SaveAsResult::Saved);
 
   EXPECT_TRUE(ReadAll(dir_.file("copy.gxe")) == WithTexts(source, "NEWID", "New", "Co"));
@@ -230,7 +238,8 @@ TEST_F(FileOpsTest, SaveAsCopiesALargeFileByteForByte) {
   }
   GxeHeader image{};
   ASSERT_EQ(gxe::LoadFile(src, image), gxe::LoadResult::Loaded);
-  ASSERT_EQ(gxe::SaveHeaderAs(src, dir_.file("copy.gxe"), image, AllTexts("BIG", "Large", "")), gxe::SaveAsResult::Saved);
+  ASSERT_EQ(gxe::SaveHeaderAs(src, dir_.file("copy.gxe"), image, AllTexts("BIG", "Large", ""), kNew),
+            gxe::SaveAsResult::Saved);
   const Bytes original = ReadAll(src);
   ASSERT_EQ(static_cast<std::int64_t>(original.size()), length);
   EXPECT_TRUE(ReadAll(dir_.file("copy.gxe")) == WithTexts(original, "BIG", "Large", ""));
@@ -241,7 +250,7 @@ TEST_F(FileOpsTest, SaveAsAlwaysGivesTheCopyTheLoadedFilesOwnFrame0) {
   WriteAll(dir_.file("src.gxe"), source);
   GxeHeader image = ImageOf(source);
   ASSERT_EQ(gxe::ReadIconFrame(dir_.file("src.gxe"), 3, image), gxe::FrameReadResult::Read);
-  ASSERT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("copy.gxe"), image, AllTexts("ID", "Title", "Company")),
+  ASSERT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("copy.gxe"), image, AllTexts("ID", "Title", "Company"), kNew),
             gxe::SaveAsResult::Saved);
   EXPECT_EQ(ReadAll(dir_.file("copy.gxe")), source);
 }
@@ -253,8 +262,11 @@ TEST_F(FileOpsTest, SaveAsOntoTheLoadedFileByAnyNameLeavesItAsItWas) {
   ASSERT_EQ(::link(dir_.file("src.gxe").c_str(), dir_.file("hard.gxe").c_str()), 0);
   for (const std::string name : {"src.gxe", "sym.gxe", "hard.gxe"}) {
     GxeHeader image = ImageOf(source);
-    EXPECT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file(name), image, AllTexts("X", "Y", "Z")),
+    EXPECT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file(name), image, AllTexts("X", "Y", "Z"), kReplace),
               gxe::SaveAsResult::CannotCreateTarget)
+        << name;
+    EXPECT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file(name), image, AllTexts("X", "Y", "Z"), kNew),
+              gxe::SaveAsResult::TargetExists)
         << name;
     EXPECT_EQ(ReadAll(dir_.file("src.gxe")), source) << name;
   }
@@ -269,7 +281,8 @@ TEST_F(FileOpsTest, SaveAsRefusesAReadOnlyOrHeldTargetAndLeavesIt) {
   ASSERT_EQ(::chmod(dir_.file("readonly.gxe").c_str(), 0444), 0);
   const int outcome = RunUnprivileged([&] {
     GxeHeader image = ImageOf(source);
-    return gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("readonly.gxe"), image, AllTexts("A", "B", "C")) ==
+    return gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("readonly.gxe"), image, AllTexts("A", "B", "C"),
+                             kReplace) ==
                    gxe::SaveAsResult::CannotCreateTarget
                ? 0
                : 1;
@@ -280,7 +293,7 @@ TEST_F(FileOpsTest, SaveAsRefusesAReadOnlyOrHeldTargetAndLeavesIt) {
   WriteAll(dir_.file("held.gxe"), old);
   platform::ScopedFile holder(platform::OpenRead(dir_.file("held.gxe")));
   GxeHeader image = ImageOf(source);
-  EXPECT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("held.gxe"), image, AllTexts("A", "B", "C")),
+  EXPECT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("held.gxe"), image, AllTexts("A", "B", "C"), kReplace),
             gxe::SaveAsResult::CannotCreateTarget);
   EXPECT_EQ(ReadAll(dir_.file("held.gxe")), old);
 }
@@ -293,7 +306,8 @@ TEST_F(FileOpsTest, SaveAsWithAGoneOrShortSourceCreatesNothing) {
   for (const std::string source : {"gone.gxe", "short.gxe"}) {
     for (const std::string target : {"new.gxe", "existing.gxe"}) {
       GxeHeader image = ImageOf(PatternedGxe(1));
-      EXPECT_EQ(gxe::SaveHeaderAs(dir_.file(source), dir_.file(target), image, AllTexts("A", "B", "C")),
+      EXPECT_EQ(gxe::SaveHeaderAs(dir_.file(source), dir_.file(target), image, AllTexts("A", "B", "C"),
+                                  target == "new.gxe" ? kNew : kReplace),
                 gxe::SaveAsResult::CannotOpenSource)
           << source << " -> " << target;
     }
@@ -307,7 +321,7 @@ TEST_F(FileOpsTest, SaveAsReportsACopyCutShortAndRemovesTheNewTarget) {
   WriteAll(dir_.file("src.gxe"), source);
   const ChildEnd outcome = RunInChildWithFileSizeLimit(4096, [&] {
     GxeHeader image = ImageOf(source);
-    return gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("copy.gxe"), image, AllTexts("A", "B", "C")) ==
+    return gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("copy.gxe"), image, AllTexts("A", "B", "C"), kNew) ==
                    gxe::SaveAsResult::WriteError
                ? 0
                : 1;
@@ -316,6 +330,206 @@ TEST_F(FileOpsTest, SaveAsReportsACopyCutShortAndRemovesTheNewTarget) {
   EXPECT_EQ(outcome.code, 0);
   EXPECT_FALSE(std::filesystem::exists(dir_.file("copy.gxe")));
   EXPECT_EQ(ReadAll(dir_.file("src.gxe")), source);
+}
+
+// ---- Whole, synced writes ----------------------------------------------------
+
+// A fault during a Save As: the target name holds its whole old file (or
+// nothing, for a new target) or the whole copy, and the result says which.
+enum class SaveAsFault { None, FileSizeLimit, KilledBeforePlacing, FileSystemFull, RenamedOntoTarget };
+
+struct SaveAsFaultCase {
+  const char* name;
+  SaveAsFault fault;
+  bool oldThere;
+  int exitCode;  // -1: killed; else (int)SaveAsResult
+  bool copyExpected;
+};
+
+class SaveAsFaults : public FileOpsTest, public ::testing::WithParamInterface<SaveAsFaultCase> {};
+
+TEST_P(SaveAsFaults, TheTargetHoldsTheWholeOldFileOrTheWholeCopy) {
+  const SaveAsFaultCase& c = GetParam();
+  std::optional<SmallFileSystem> small;
+  std::string folder = dir_.path().string();
+  if (c.fault == SaveAsFault::FileSystemFull) {
+    small.emplace(128 * 1024);
+    if (!small->mounted()) GTEST_SKIP() << small->reason();
+    folder = small->path().string();
+  }
+  // The source lives outside the small file system; the copy does not fit it.
+  const Bytes source = PatternedGxe(c.fault == SaveAsFault::FileSystemFull ? 200 : 30, 0, 7);
+  WriteAll(dir_.file("src.gxe"), source);
+  const std::string target = folder + "/copy.gxe";
+  const Bytes old = PatternedGxe(2, 5, 3);
+  if (c.oldThere) WriteAll(target, old);
+  const Bytes theirs = PatternedGxe(1, 1, 9);
+  WriteAll(dir_.file("theirs.gxe"), theirs);
+  const auto mode = c.oldThere ? kReplace : kNew;
+  const auto save = [&] {
+    GxeHeader image = ImageOf(source);
+    return static_cast<int>(gxe::SaveHeaderAs(dir_.file("src.gxe"), target, image, AllTexts("NEW", "Copy", "Co"), mode));
+  };
+
+  ChildEnd end;
+  switch (c.fault) {
+    case SaveAsFault::None:
+    case SaveAsFault::FileSystemFull:
+      end = RunInChild(save);
+      break;
+    case SaveAsFault::FileSizeLimit:
+      end = RunInChildWithFileSizeLimit(16384, save);
+      break;
+    case SaveAsFault::KilledBeforePlacing:
+      // The first sync is the copy's, once all of it is written.
+      end = RunInChild([&] {
+        platform::SetSyncObserver([](platform::FileHandle) -> bool { ::raise(SIGKILL); return true; });
+        return save();
+      });
+      break;
+    case SaveAsFault::RenamedOntoTarget:
+      end = RunInChild([&] {
+        platform::SetSyncObserver([&](platform::FileHandle) {
+          std::rename(dir_.file("theirs.gxe").c_str(), target.c_str());
+          return true;
+        });
+        return save();
+      });
+      break;
+  }
+  if (c.exitCode < 0) {
+    EXPECT_FALSE(end.exited);
+    EXPECT_EQ(end.signal, SIGKILL);
+  } else {
+    ASSERT_TRUE(end.exited) << "killed by signal " << end.signal;
+    EXPECT_EQ(end.code, c.exitCode);
+  }
+  if (c.copyExpected) {
+    EXPECT_TRUE(ReadAll(target) == WithTexts(source, "NEW", "Copy", "Co"));
+  } else if (c.fault == SaveAsFault::RenamedOntoTarget) {
+    EXPECT_TRUE(ReadAll(target) == theirs) << "the file renamed there is left alone";
+  } else if (c.oldThere) {
+    EXPECT_TRUE(ReadAll(target) == old) << "the whole old file";
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(target)) << "no copy, not even a part of one";
+  }
+  EXPECT_EQ(ReadAll(dir_.file("src.gxe")), source);
+}
+
+constexpr int kSaved = static_cast<int>(gxe::SaveAsResult::Saved);
+constexpr int kWriteError = static_cast<int>(gxe::SaveAsResult::WriteError);
+constexpr int kTargetExists = static_cast<int>(gxe::SaveAsResult::TargetExists);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SaveAsFaults,
+    ::testing::Values(
+        SaveAsFaultCase{"NewTarget", SaveAsFault::None, false, kSaved, true},
+        SaveAsFaultCase{"ExistingTarget", SaveAsFault::None, true, kSaved, true},
+        SaveAsFaultCase{"NewTargetOverFileSizeLimit", SaveAsFault::FileSizeLimit, false, kWriteError, false},
+        SaveAsFaultCase{"ExistingTargetOverFileSizeLimit", SaveAsFault::FileSizeLimit, true, kWriteError, false},
+        SaveAsFaultCase{"NewTargetKilledPartWay", SaveAsFault::KilledBeforePlacing, false, -1, false},
+        SaveAsFaultCase{"ExistingTargetKilledPartWay", SaveAsFault::KilledBeforePlacing, true, -1, false},
+        SaveAsFaultCase{"NewTargetOnFullFileSystem", SaveAsFault::FileSystemFull, false, kWriteError, false},
+        SaveAsFaultCase{"ExistingTargetOnFullFileSystem", SaveAsFault::FileSystemFull, true, kWriteError, false},
+        SaveAsFaultCase{"NewTargetTakenByARename", SaveAsFault::RenamedOntoTarget, false, kTargetExists, false},
+        SaveAsFaultCase{"ExistingTargetSwappedByARename", SaveAsFault::RenamedOntoTarget, true, kWriteError, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What each successful write has synced, through the file routines' seam:
+// the file the name holds afterwards, and for a file put in place by name
+// its folder too.
+class SyncSeen {
+ public:
+  SyncSeen() {
+    platform::SetSyncObserver([this](platform::FileHandle h) {
+      if (const auto id = platform::IdOf(h)) ids_.push_back(*id);
+      return true;
+    });
+  }
+  ~SyncSeen() { platform::SetSyncObserver({}); }
+  bool Synced(const std::string& path) const {
+    const auto id = platform::IdAt(path);
+    return id && std::find(ids_.begin(), ids_.end(), *id) != ids_.end();
+  }
+
+ private:
+  std::vector<platform::FileId> ids_;
+};
+
+TEST_F(FileOpsTest, EverySuccessHasSyncedTheFileAndAPlacedFilesFolder) {
+  const Bytes source = PatternedGxe(3, 10, 2);
+  WriteAll(dir_.file("src.gxe"), source);
+  WriteAll(dir_.file("old.gxe"), PatternedGxe(1));
+  {
+    SyncSeen seen;
+    GxeHeader image{};
+    ASSERT_EQ(gxe::SaveHeader(dir_.file("old.gxe"), image, AllTexts("S", "", "")), gxe::SaveResult::Saved);
+    EXPECT_TRUE(seen.Synced(dir_.file("old.gxe"))) << "Save";
+  }
+  for (const auto& [name, mode] : {std::pair{"new.gxe", kNew}, std::pair{"old.gxe", kReplace}}) {
+    SyncSeen seen;
+    GxeHeader image = ImageOf(source);
+    ASSERT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file(name), image, AllTexts("A", "B", "C"), mode),
+              gxe::SaveAsResult::Saved);
+    EXPECT_TRUE(seen.Synced(dir_.file(name))) << "Save As onto " << name;
+    EXPECT_TRUE(seen.Synced(dir_.path().string())) << "the folder after Save As onto " << name;
+  }
+}
+
+// A sync that fails is a failed save, never a success.
+TEST_F(FileOpsTest, AFailingSyncIsAWriteError) {
+  WriteAll(dir_.file("src.gxe"), PatternedGxe(1));
+  WriteAll(dir_.file("t.gxe"), PatternedGxe(1));
+  platform::SetSyncObserver([](platform::FileHandle) { return false; });
+  GxeHeader image = ImageOf(PatternedGxe(1));
+  EXPECT_EQ(gxe::SaveHeader(dir_.file("t.gxe"), image, AllTexts("A", "B", "C")), gxe::SaveResult::WriteError);
+  EXPECT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("n.gxe"), image, AllTexts("A", "B", "C"), kNew),
+            gxe::SaveAsResult::WriteError);
+  platform::SetSyncObserver({});
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("n.gxe")));
+}
+
+// A field without a text keeps what the file holds when Save opens it, not
+// what the image held from an earlier read: two writers naming different
+// fields both keep their change.
+TEST_F(FileOpsTest, SaveTakesUnnamedFieldsFromTheFileUnderItsOwnOpen) {
+  WriteAll(dir_.file("t.gxe"), PatternedGxe(1, 0, 1, "OLDID", "Old title", "Old co"));
+  GxeHeader first{}, second{};
+  ASSERT_EQ(gxe::LoadFile(dir_.file("t.gxe"), first), gxe::LoadResult::Loaded);
+  ASSERT_EQ(gxe::LoadFile(dir_.file("t.gxe"), second), gxe::LoadResult::Loaded);
+  ASSERT_EQ(gxe::SaveHeader(dir_.file("t.gxe"), first, HeaderTexts{"NEWID", std::nullopt, std::nullopt}),
+            gxe::SaveResult::Saved);
+  ASSERT_EQ(gxe::SaveHeader(dir_.file("t.gxe"), second, HeaderTexts{std::nullopt, "New title", std::nullopt}),
+            gxe::SaveResult::Saved);
+  EXPECT_TRUE(ReadAll(dir_.file("t.gxe")) == WithTexts(PatternedGxe(1, 0, 1), "NEWID", "New title", "Old co"));
+}
+
+// The copy's header comes from the source as it is read for the copy, never
+// from another file's bytes left in the image: the copy is one file.
+TEST_F(FileOpsTest, SaveAsTakesTheHeaderFromTheSourceItCopies) {
+  const Bytes source = PatternedGxe(2, 3, 4);
+  WriteAll(dir_.file("src.gxe"), source);
+  GxeHeader image = ImageOf(PatternedGxe(5, 0, 8));  // another file's header
+  ASSERT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("copy.gxe"), image,
+                              HeaderTexts{"X", std::nullopt, std::nullopt}, kNew),
+            gxe::SaveAsResult::Saved);
+  Bytes expected = source;
+  std::fill(expected.begin() + 4, expected.begin() + 12, 0);
+  expected[4] = 'X';
+  EXPECT_TRUE(ReadAll(dir_.file("copy.gxe")) == expected);
+}
+
+TEST_F(FileOpsTest, LoadGivesTheLengthThroughTheSameOpen) {
+  WriteAll(dir_.file("a.gxe"), PatternedGxe(2, 9));
+  WriteAll(dir_.file("short.gxe"), Bytes(100, 1));
+  GxeHeader image{};
+  std::int64_t length = 0;
+  EXPECT_EQ(gxe::LoadFile(dir_.file("a.gxe"), image, length), gxe::LoadResult::Loaded);
+  EXPECT_EQ(length, 132 + 2048 + 9);
+  EXPECT_EQ(gxe::LoadFile(dir_.file("short.gxe"), image, length), gxe::LoadResult::TooShort);
+  EXPECT_EQ(length, 100);
+  EXPECT_EQ(gxe::LoadFile(dir_.file("none.gxe"), image, length), gxe::LoadResult::CannotOpen);
+  EXPECT_EQ(length, -1);
 }
 
 }  // namespace

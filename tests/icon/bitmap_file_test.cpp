@@ -159,6 +159,8 @@ std::string WriteWithFileSizeLimit(const std::string& path, const icon::BitmapFi
     switch (icon::WriteBitmapFile(path, file)) {
       case icon::BitmapWriteResult::Written:
         return "";
+      case icon::BitmapWriteResult::TargetExists:
+        return "target exists";
       case icon::BitmapWriteResult::CannotCreate:
         return "cannot create";
       case icon::BitmapWriteResult::WriteError:
@@ -168,8 +170,11 @@ std::string WriteWithFileSizeLimit(const std::string& path, const icon::BitmapFi
   });
 }
 
-TEST_F(BitmapFileWriting, AWriteCutOffReportsStreamWriteErrorAndKeepsTheBytesWritten) {
+// Wherever the file-size limit cuts the export off, the name holds what it
+// held before: nothing for a new bitmap, the whole old file for one replaced.
+TEST_F(BitmapFileWriting, AWriteCutOffReportsStreamWriteErrorAndLeavesTheNameAsItWas) {
   const icon::BitmapFile file = icon::BitmapFileForFrame(testing_support::ScrambledFrame(12));
+  const icon::BitmapFile old = icon::BitmapFileForFrame(testing_support::ScrambledFrame(13));
   struct Case {
     std::uint64_t limit;
     const char* expected;  // what the writer reports; "" for no failure
@@ -185,12 +190,19 @@ TEST_F(BitmapFileWriting, AWriteCutOffReportsStreamWriteErrorAndKeepsTheBytesWri
       {2102, "", "room for the whole file"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string path = Path("cut" + std::to_string(c.limit) + ".bmp");
-    EXPECT_EQ(WriteWithFileSizeLimit(path, file, c.limit), c.expected);
-    const auto written = ReadAll(path);
-    ASSERT_EQ(written.size(), c.limit);
-    EXPECT_TRUE(std::equal(written.begin(), written.end(), file.begin()));
+    for (const bool replacing : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (replacing ? ", replacing" : ", new"));
+      const std::string path = Path("cut" + std::to_string(c.limit) + (replacing ? "-old" : "-new") + ".bmp");
+      if (replacing) WriteAll(path, std::vector<std::uint8_t>(old.begin(), old.end()));
+      EXPECT_EQ(WriteWithFileSizeLimit(path, file, c.limit), c.expected);
+      if (*c.expected == '\0') {
+        EXPECT_TRUE(ReadAll(path) == std::vector<std::uint8_t>(file.begin(), file.end())) << "the whole new file";
+      } else if (replacing) {
+        EXPECT_TRUE(ReadAll(path) == std::vector<std::uint8_t>(old.begin(), old.end())) << "the whole old file";
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(path)) << "no part of a new file";
+      }
+    }
   }
 }
 

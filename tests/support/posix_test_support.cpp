@@ -156,19 +156,20 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   for (auto& s : argvStrings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
-  // The child inherits the limit and the ignored SIGXFSZ (which would
-  // otherwise end it at the first write beyond); both are ours again at once.
+  // The child inherits the limit and SIGXFSZ at its default action, which
+  // ends a process at the first write beyond: the program must itself turn
+  // that into a reported write error. Both are ours again at once.
   struct rlimit ownLimit {};
   struct sigaction ownXfsz {};
   if (options.fileSizeLimit) {
     struct rlimit limit {};
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
     if (::getrlimit(RLIMIT_FSIZE, &ownLimit) != 0) throw std::runtime_error("getrlimit failed");
     limit = ownLimit;
     limit.rlim_cur = static_cast<rlim_t>(*options.fileSizeLimit);
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit failed");
-    ::sigaction(SIGXFSZ, &ignore, &ownXfsz);
+    ::sigaction(SIGXFSZ, &byDefault, &ownXfsz);
   }
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);

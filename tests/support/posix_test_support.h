@@ -79,7 +79,8 @@ struct RunOptions {
   // Where the program's standard output goes; empty for RunResult::out.
   std::string standardOutput{};
   // The most bytes the program may write into any one file: a write beyond
-  // fails as on a full disk, without the program being stopped by a signal.
+  // fails as on a full disk. SIGXFSZ keeps its default action (ending the
+  // process), so the program must turn it into a reported write error itself.
   std::optional<std::uint64_t> fileSizeLimit{};
 };
 
