@@ -24,14 +24,13 @@ type_text "New Title"
 
 keys alt+a
 answer_file_dialog "Save As" "$WORK/copy.gxe"
-[ -f "$WORK/copy.gxe" ] || fail "Save As wrote no file"
-cmp "$WORK/copy.gxe" "$WORK/expected.gxe" || fail "the copy differs from the loaded file with the new title"
+wait_until "Save As wrote no copy equal to the loaded file with the new title" \
+  same_file "$WORK/copy.gxe" "$WORK/expected.gxe"
 cmp "$WORK/game.gxe" "$WORK/game.orig" || fail "the loaded file changed"
 
 keys alt+b
 answer_file_dialog "Save As" "$WORK/icon.bmp"
-[ -f "$WORK/icon.bmp" ] || fail "Save BMP wrote no file"
-cmp "$WORK/icon.bmp" "$WORK/expected.bmp" || fail "the bitmap differs from frame 0"
+wait_until "Save BMP wrote no bitmap equal to frame 0" same_file "$WORK/icon.bmp" "$WORK/expected.bmp"
 screenshot saved
 
 keys alt+e

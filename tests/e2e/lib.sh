@@ -9,6 +9,10 @@ SHOTS="${VARNICK_SCREENSHOTS:-$WORK}"
 APP_PID=""
 XVFB_PID=""
 WM_PID=""
+# How long any awaited condition may take. Every wait polls for a condition
+# and ends as soon as it holds: a busy machine only makes a test slower,
+# never wrong. The deadline only ends a test that would otherwise hang.
+E2E_DEADLINE="${VARNICK_E2E_DEADLINE:-60}"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -16,6 +20,30 @@ fail() {
     import -window root "$WORK/failure.png" 2>/dev/null && echo "screenshot of the failure: $WORK/failure.png" >&2
   fi
   exit 1
+}
+
+# wait_until DESCRIPTION COMMAND...: runs COMMAND until it succeeds; fails
+# the test with DESCRIPTION once the deadline has passed.
+wait_until() {
+  local what="$1"
+  shift
+  local end=$((SECONDS + E2E_DEADLINE))
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$end" ] || fail "$what (waited ${E2E_DEADLINE}s)"
+    sleep 0.05
+  done
+}
+
+# poll_until COMMAND...: like wait_until, but gives failure instead of
+# failing the test, for callers that try again.
+poll_until() {
+  local seconds="$1"
+  shift
+  local end=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.05
+  done
 }
 
 cleanup() {
@@ -36,21 +64,12 @@ start_display() {
       Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
       XVFB_PID=$!
       export DISPLAY=":$n"
-      local tries
-      for tries in $(seq 50); do
-        xdpyinfo >/dev/null 2>&1 && break
-        sleep 0.1
-      done
-      if xdpyinfo >/dev/null 2>&1; then
+      if poll_until "$E2E_DEADLINE" xdpyinfo; then
         openbox >"$WORK/openbox.log" 2>&1 &
         WM_PID=$!
         # The window manager is ready once it announces itself on the root
         # window; keys such as Alt+F4 reach it only from then on.
-        for tries in $(seq 100); do
-          xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-          sleep 0.1
-        done
-        sleep 0.3
+        wait_until "the window manager did not start" wm_ready
         return 0
       fi
       kill "$XVFB_PID" 2>/dev/null || true
@@ -59,43 +78,51 @@ start_display() {
   fail "no X display could be started"
 }
 
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# Whether the window is the active one, so that keys go to it.
+is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+# Makes the window the active one and waits until it is.
+activate() {
+  local id="$1"
+  xdotool windowactivate --sync "$id" >/dev/null 2>&1 || xdotool windowfocus --sync "$id" >/dev/null 2>&1 || true
+  poll_until 5 is_active "$id" && return 0
+  wait_until "window $id did not become active" activate_once "$id"
+}
+activate_once() {
+  xdotool windowactivate "$1" >/dev/null 2>&1 || true
+  poll_until 1 is_active "$1"
+}
+
 # Starts the program with the given arguments and waits for its window.
 start_app() {
   env -u QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME= "$VARNICK" "$@" >"$WORK/app.log" 2>&1 &
   APP_PID=$!
   MAIN_WINDOW="$(wait_window 'Varnick V1.3')"
-  xdotool windowactivate --sync "$MAIN_WINDOW" 2>/dev/null || xdotool windowfocus --sync "$MAIN_WINDOW"
-  sleep 0.3
+  activate "$MAIN_WINDOW"
 }
+
+window_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+window_shown() { [ -n "$(window_id "$1")" ]; }
+window_not_shown() { ! window_shown "$1"; }
 
 # Prints the id of the first visible window whose title matches, waiting for it.
 wait_window() {
-  local title="$1" id="" tries
-  for tries in $(seq 100); do
-    id="$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1 || true)"
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  fail "no window titled '$title' appeared"
+  wait_until "no window titled '$1' appeared" window_shown "$1"
+  window_id "$1"
 }
 
 wait_window_gone() {
-  local title="$1" tries
-  for tries in $(seq 100); do
-    xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  fail "window '$title' did not go away"
+  wait_until "window '$1' did not go away" window_not_shown "$1"
 }
+
+app_ended() { ! kill -0 "$APP_PID" 2>/dev/null; }
 
 # Waits for the program to end and checks its exit code.
 expect_exit_code() {
-  local expected="$1" code tries
-  for tries in $(seq 100); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$APP_PID" 2>/dev/null && fail "the program did not end"
+  local expected="$1" code
+  wait_until "the program did not end" app_ended
   set +e
   wait "$APP_PID"
   code=$?
@@ -108,35 +135,35 @@ expect_exit_code() {
 # manager. A key pressed while the manager is still settling can go
 # unnoticed; a person would press it again, and so does this.
 close_main_window() {
-  local attempt tries
+  local attempt
   for attempt in 1 2 3; do
-    xdotool windowactivate --sync "$MAIN_WINDOW" >/dev/null 2>&1 || true
+    activate "$MAIN_WINDOW"
     keys alt+F4
-    for tries in $(seq 50); do
-      xdotool search --onlyvisible --name '^Varnick V1.3$' >/dev/null 2>&1 || return 0
-      sleep 0.1
-    done
+    poll_until 10 window_not_shown 'Varnick V1.3' && return 0
     echo "the window was still open after Alt+F4 (attempt $attempt)" >&2
   done
   fail "Alt+F4 did not close the window"
 }
 
-keys() { xdotool key --clearmodifiers --delay 60 "$@"; sleep 0.3; }
+# Keys and text go to the active window in the order sent, and the program
+# handles them in that order; what they cause is awaited by each caller.
+keys() { xdotool key --clearmodifiers --delay 30 "$@"; }
 
 # Types a text into the focused widget.
-type_text() { xdotool type --clearmodifiers --delay 20 "$1"; sleep 0.2; }
+type_text() { xdotool type --clearmodifiers --delay 20 "$1"; }
 
-# Answers a file dialog: waits for the dialog of that title, types the path
-# into its name box and presses Enter.
+# Answers a file dialog: waits for the dialog of that title to be the active
+# window, types the path into its name box (which has the focus when the
+# dialog opens), presses Enter, and waits for the dialog to go.
 answer_file_dialog() {
-  local title="$1" path="$2"
-  wait_window "$title" >/dev/null
-  sleep 0.5
-  # The name box has the focus when the dialog opens; replace what it holds.
+  local title="$1" path="$2" dialog
+  dialog="$(wait_window "$title")"
+  activate "$dialog"
   keys ctrl+a
   type_text "$path"
   keys Return
-  sleep 0.5
+  wait_window_gone "$title"
+  activate "$MAIN_WINDOW"
 }
 
 screenshot() { import -window root "$SHOTS/$1.png"; }
@@ -165,7 +192,6 @@ locate_client() {
 # Clicks at a point given in client coordinates.
 click_client() {
   xdotool mousemove --sync $((CLIENT_X + $1)) $((CLIENT_Y + $2)) click 1
-  sleep 0.3
 }
 
 # Saves the 32 x 32 icon view as it is on screen.
@@ -177,3 +203,16 @@ grab_icon_view() {
 same_pixels() {
   [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = "0" ]
 }
+
+# Whether the icon view shows the picture: grabs it anew into $WORK/view.png.
+view_shows() {
+  grab_icon_view "$WORK/view.png" && same_pixels "$WORK/view.png" "$1"
+}
+
+# Whether the view shows something other than the picture.
+view_differs() {
+  grab_icon_view "$WORK/view.png" && ! same_pixels "$WORK/view.png" "$1"
+}
+
+# Whether the file exists with exactly the bytes of the other.
+same_file() { [ -f "$1" ] && cmp -s "$1" "$2"; }

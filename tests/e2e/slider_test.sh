@@ -17,33 +17,33 @@ locate_client
 
 keys alt+l
 answer_file_dialog "Open" "$WORK/anim.gxe"
-grab_icon_view "$WORK/view0.png"
-same_pixels "$WORK/view0.png" "$WORK/frame0.png" || fail "frame 0 is not on view after the load"
+wait_until "frame 0 is not on view after the load" view_shows "$WORK/frame0.png"
 
 # The slider comes right after the company box in the tab order.
 click_client $((16 + 264 + 100)) $((8 + 24 + 10))
 keys Tab
 keys Right
-grab_icon_view "$WORK/view1.png"
+wait_until "the arrow key did not bring frame 1 into view" view_shows "$WORK/frame1.png"
 screenshot stepped
-same_pixels "$WORK/view1.png" "$WORK/frame1.png" || fail "the arrow key did not bring frame 1 into view"
 
-# Tick "Animate Icon": within two seconds another frame is on view.
+# Tick "Animate Icon": another frame comes on view, and the first to come is
+# frame 2 (the picture compared is the very grab that differed).
 click_client $((16 + 368 + 8)) $((8 + 96 + 8))
-changed=no
-for tries in $(seq 20); do
-  sleep 0.1
-  grab_icon_view "$WORK/viewN.png"
-  if ! same_pixels "$WORK/viewN.png" "$WORK/frame1.png"; then changed=yes; break; fi
-done
-[ "$changed" = yes ] || fail "the animation showed no other frame within two seconds"
-same_pixels "$WORK/viewN.png" "$WORK/frame2.png" || fail "the animation did not step to frame 2"
+wait_until "the animation showed no other frame" view_differs "$WORK/frame1.png"
+same_pixels "$WORK/view.png" "$WORK/frame2.png" || fail "the animation did not step to frame 2"
 screenshot animating
 
-# Save BMP is disabled: its access key opens no dialog.
+# Save BMP is disabled: its access key opens no dialog. The program handles
+# keys in order, so once Load's dialog (asked for next) is up, Alt+B has been
+# handled; had it opened its dialog, that modal dialog would have taken Alt+L.
 keys alt+b
-sleep 1
-if xdotool search --onlyvisible --name '^Save As$' >/dev/null 2>&1; then fail "Save BMP opened a dialog while animating"; fi
+keys alt+l
+wait_until "neither Load's dialog nor Save BMP's appeared" eval 'window_shown Open || window_shown "Save As"'
+if window_shown "Save As"; then fail "Save BMP opened a dialog while animating"; fi
+activate "$(window_id Open)"
+keys Escape
+wait_window_gone Open
+activate "$MAIN_WINDOW"
 
 close_main_window
 expect_exit_code 0
