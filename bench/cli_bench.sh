@@ -2,8 +2,11 @@
 # Times varnick-cli against the system's own tools on the same files:
 #   copy: varnick-cli copy against cp, on a 256 MiB GXE file;
 #   info: varnick-cli info (plain and --json) over 10,000 small GXE files,
-#         against head reading the same 1156 header bytes of each.
-# Each figure is the best of several runs with warm caches. The fixtures are
+#         against head reading the same 1156 header bytes of each, and the
+#         peak memory of each over 1,000 and over 10,000 files (a listing
+#         that streams needs no more for ten times the files).
+# Each time is the best of several runs with warm caches; peak memory is the
+# largest resident set, as /usr/bin/time (Debian package time) reports it. The fixtures are
 # built in a temporary folder that is removed at the end.
 #
 # Usage: bench/cli_bench.sh [path/to/varnick-cli]   (default: build/varnick-cli)
@@ -37,6 +40,12 @@ best_of() {
     if [ -z "$best" ] || awk -v t="$took" -v b="$best" 'BEGIN { exit !(t < b) }'; then best="$took"; fi
   done
   echo "$best"
+}
+
+# peak_kib COMMAND...: the command's peak resident memory in KiB.
+peak_kib() {
+  /usr/bin/time -f %M -o "$work/peak" "$@" >/dev/null
+  cat "$work/peak"
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
@@ -99,3 +108,16 @@ echo "  varnick-cli info --json  $(ms "$t_json")"
 echo "  head -c 1156             $(ms "$t_head")"
 echo "  ratio info / head        $(ratio "$t_info" "$t_head") x"
 echo "  ratio info --json / head $(ratio "$t_json" "$t_head") x"
+
+if [ -x /usr/bin/time ]; then
+  few=("${files[@]:0:1000}")
+  echo
+  echo "peak memory (resident, KiB)        1,000 files   10,000 files"
+  printf '  varnick-cli info          %12s %14s\n' "$(peak_kib "$cli" info "${few[@]}")" "$(peak_kib "$cli" info "${files[@]}")"
+  printf '  varnick-cli info --json   %12s %14s\n' "$(peak_kib "$cli" info --json "${few[@]}")" \
+    "$(peak_kib "$cli" info --json "${files[@]}")"
+  printf '  head -c 1156              %12s %14s\n' "$(peak_kib head -q -c 1156 "${few[@]}")" \
+    "$(peak_kib head -q -c 1156 "${files[@]}")"
+else
+  echo "(peak memory not measured: /usr/bin/time is missing; install the Debian package time)"
+fi

@@ -17,6 +17,7 @@ varnick_packages=(
   desktop-file-utils appstream shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
   man-db bash-completion
   dpkg-dev file lintian
+  time
 )
 
 varnick_install_missing() {
