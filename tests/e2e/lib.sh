@@ -14,10 +14,14 @@ WM_PID=""
 # never wrong. The deadline only ends a test that would otherwise hang.
 E2E_DEADLINE="${VARNICK_E2E_DEADLINE:-60}"
 
+# The test's own standard error, kept so that a failure found inside a
+# silenced wait is still reported.
+exec 4>&2
+
 fail() {
-  echo "FAIL: $*" >&2
+  echo "FAIL: $*" >&4
   if [ -n "${DISPLAY:-}" ]; then
-    import -window root "$WORK/failure.png" 2>/dev/null && echo "screenshot of the failure: $WORK/failure.png" >&2
+    import -window root "$WORK/failure.png" 2>/dev/null && echo "screenshot of the failure: $WORK/failure.png" >&4
   fi
   exit 1
 }
@@ -56,29 +60,31 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Starts Xvfb on a free display number and openbox on it.
+# Starts Xvfb on a free display number and openbox on it. Xvfb picks the
+# number itself (-displayfd) and writes it once it listens, so two tests
+# started at once (by this or another checkout) never share a display.
 start_display() {
-  local n
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
-      Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-      XVFB_PID=$!
-      export DISPLAY=":$n"
-      if poll_until "$E2E_DEADLINE" xdpyinfo; then
-        openbox >"$WORK/openbox.log" 2>&1 &
-        WM_PID=$!
-        # The window manager is ready once it announces itself on the root
-        # window; keys such as Alt+F4 reach it only from then on.
-        wait_until "the window manager did not start" wm_ready
-        return 0
-      fi
-      kill "$XVFB_PID" 2>/dev/null || true
-    fi
-  done
-  fail "no X display could be started"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  wait_until "no X display could be started" display_written
+  export DISPLAY=":$(head -n 1 "$WORK/display")"
+  wait_until "the X display does not answer" xdpyinfo
+  openbox >"$WORK/openbox.log" 2>&1 &
+  WM_PID=$!
+  # The window manager is ready once it announces itself on the root
+  # window; keys such as Alt+F4 reach it only from then on.
+  wait_until "the window manager did not start" wm_ready
 }
 
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+display_written() {
+  kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb ended: $(cat "$WORK/xvfb.log")"
+  grep -q '^[0-9]' "$WORK/display"
+}
+
+wm_ready() {
+  kill -0 "$WM_PID" 2>/dev/null || fail "openbox ended: $(cat "$WORK/openbox.log")"
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
 
 # Whether the window is the active one, so that keys go to it.
 is_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
