@@ -1,8 +1,9 @@
 #include "cli/info.h"
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "cli/diagnose.h"
@@ -148,37 +149,107 @@ void WriteText(const Examined& examined, std::ostream& out) {
   if (examined.length) out << "  length:     " << *examined.length << " bytes\n";
 }
 
-nlohmann::ordered_json ToJson(const Examined& examined) {
-  nlohmann::ordered_json entry;
-  // JSON text must be UTF-8 and paths are the file system's bytes: a path
-  // that is not UTF-8 is given as a lossy text (U+FFFD for each bad byte)
-  // with its exact bytes in hex beside it.
-  if (IsUtf8(examined.path)) {
-    entry["path"] = examined.path;
-  } else {
-    const std::string quoted = nlohmann::ordered_json(examined.path)
-                                   .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    entry["path"] = nlohmann::ordered_json::parse(quoted);
-    entry["path_bytes"] = Hex({reinterpret_cast<const std::uint8_t*>(examined.path.data()), examined.path.size()});
+// Appends text as a JSON string. JSON text must be UTF-8: a byte that is not
+// part of well-formed UTF-8 becomes U+FFFD (the caller keeps the exact bytes
+// elsewhere where they matter).
+void AppendJsonString(std::string& out, std::string_view text) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  out += '"';
+  for (std::size_t k = 0; k < text.size();) {
+    const auto c = static_cast<unsigned char>(text[k]);
+    if (c >= 0x80) {
+      // The length of the well-formed sequence starting here, or 0.
+      std::size_t length = 0;
+      for (std::size_t n : {std::size_t{2}, std::size_t{3}, std::size_t{4}}) {
+        if (k + n <= text.size() && IsUtf8(text.substr(k, n))) {
+          length = n;
+          break;
+        }
+      }
+      if (length == 0) {
+        out += "\xEF\xBF\xBD";
+        ++k;
+      } else {
+        out.append(text.substr(k, length));
+        k += length;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          out += "\\u00";
+          out += kDigits[c >> 4];
+          out += kDigits[c & 0xF];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+    ++k;
   }
-  entry["ok"] = examined.readable && examined.passesTypeTest;
-  if (!examined.error.empty()) entry["error"] = examined.error;
-  if (examined.length) entry["length"] = *examined.length;
-  if (!examined.readable) return entry;
+  out += '"';
+}
 
-  const gxe::GxeHeader& h = examined.header;
-  entry["passes_type_test"] = examined.passesTypeTest;
-  entry["type_tag"] = {{"value", gxe::ReadLittleEndian32(h.Type_Tag)}, {"bytes", Hex(h.Type_Tag)}};
-  if (!examined.passesTypeTest) return entry;
-  for (const TextField& field : kTextFields) {
-    const auto bytes = FieldBytes(h, field);
-    entry[std::string(field.name)] = {{"text", FieldTextUtf8(h, field)},
-                                            {"bytes", Hex(bytes)}};
+// One file's entry as a single line of JSON. Written by hand rather than
+// built as a document first: a listing of many files spends its time here.
+std::string ToJson(const Examined& examined) {
+  std::string out;
+  out.reserve(1024);
+  const auto key = [&out](std::string_view name) {
+    out += out.size() > 1 ? ", \"" : "\"";
+    out += name;
+    out += "\": ";
+  };
+  const auto valueAndBytes = [&out](std::uint64_t value, std::span<const std::uint8_t> bytes) {
+    out += "{\"value\": " + std::to_string(value) + ", \"bytes\": \"" + Hex(bytes) + "\"}";
+  };
+  out += '{';
+  // Paths are the file system's bytes: a path that is not UTF-8 is given as
+  // a lossy text with its exact bytes in hex beside it.
+  key("path");
+  AppendJsonString(out, examined.path);
+  if (!IsUtf8(examined.path)) {
+    key("path_bytes");
+    out += '"' + Hex({reinterpret_cast<const std::uint8_t*>(examined.path.data()), examined.path.size()}) + '"';
   }
-  entry["uninterpreted"] = {{"bytes", Hex(h.Uninterpreted)}};
-  entry["icon_size"] = {{"value", gxe::IconSize(h)}, {"bytes", Hex(h.Game_Icon_Size)}};
-  entry["frame_count"] = gxe::FrameCount(gxe::IconSize(h));
-  return entry;
+  key("ok");
+  out += examined.readable && examined.passesTypeTest ? "true" : "false";
+  if (!examined.error.empty()) {
+    key("error");
+    AppendJsonString(out, examined.error);
+  }
+  if (examined.length) {
+    key("length");
+    out += std::to_string(*examined.length);
+  }
+  if (examined.readable) {
+    const gxe::GxeHeader& h = examined.header;
+    key("passes_type_test");
+    out += examined.passesTypeTest ? "true" : "false";
+    key("type_tag");
+    valueAndBytes(gxe::ReadLittleEndian32(h.Type_Tag), h.Type_Tag);
+    if (examined.passesTypeTest) {
+      for (const TextField& field : kTextFields) {
+        key(field.name);
+        out += "{\"text\": ";
+        AppendJsonString(out, FieldTextUtf8(h, field));
+        out += ", \"bytes\": \"" + Hex(FieldBytes(h, field)) + "\"}";
+      }
+      key("uninterpreted");
+      out += "{\"bytes\": \"" + Hex(h.Uninterpreted) + "\"}";
+      key("icon_size");
+      valueAndBytes(gxe::IconSize(h), h.Game_Icon_Size);
+      key("frame_count");
+      out += std::to_string(gxe::FrameCount(gxe::IconSize(h)));
+    }
+  }
+  out += '}';
+  return out;
 }
 
 }  // namespace
@@ -199,8 +270,7 @@ ExitStatus RunInfo(const std::vector<std::string>& paths, bool json, std::ostrea
       status = kFileFailed;
     }
     if (json) {
-      out << (first ? "\n  " : ",\n  ")
-          << ToJson(examined).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+      out << (first ? "\n  " : ",\n  ") << ToJson(examined);
     } else {
       if (!first) out << '\n';
       WriteText(examined, out);
