@@ -26,11 +26,12 @@ keys Right
 wait_until "the arrow key did not bring frame 1 into view" view_shows "$WORK/frame1.png"
 screenshot stepped
 
-# Tick "Animate Icon": another frame comes on view, and the first to come is
-# frame 2 (the picture compared is the very grab that differed).
+# Tick "Animate Icon": the frames come on view in turn, so frame 2 and then
+# frame 0 again show. (How many ticks pass between two looks depends on the
+# machine's load, so no order of single looks is asserted.)
 click_client $((16 + 368 + 8)) $((8 + 96 + 8))
-wait_until "the animation showed no other frame" view_differs "$WORK/frame1.png"
-same_pixels "$WORK/view.png" "$WORK/frame2.png" || fail "the animation did not step to frame 2"
+wait_until "the animation never showed frame 2" view_shows "$WORK/frame2.png"
+wait_until "the animation never came back to frame 0" view_shows "$WORK/frame0.png"
 screenshot animating
 
 # Save BMP is disabled: its access key opens no dialog. The program handles
