@@ -231,14 +231,6 @@ std::int64_t Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) {
   return pos < 0 ? -1 : static_cast<std::int64_t>(pos);
 }
 
-bool Sync(FileHandle handle) {
-  int result;
-  do {
-    result = ::fsync(handle);
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
-}
-
 void Close(FileHandle handle) {
   if (handle != kInvalidHandle) ::close(handle);  // closing drops the flock too
 }

@@ -51,9 +51,6 @@ std::int64_t CopyBytes(FileHandle source, FileHandle target, std::int64_t count)
 // Moves the position; gives the new position from the start or -1.
 std::int64_t Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin);
 
-// Flushes the file's data (and what is needed to find it) to the storage device.
-bool Sync(FileHandle handle);
-
 // Closes the handle. Closing kInvalidHandle does nothing.
 void Close(FileHandle handle);
 
