@@ -25,10 +25,11 @@ LoadResult LoadFile(const std::string& path, GxeHeader& image, std::int64_t& len
   // image half overwritten. A fresh open reads from the start; the length
   // comes after, from the end, with one call less than seeking back.
   GxeHeader read{};
-  const bool whole =
-      platform::Read(file.get(), read.bytes(), kHeaderImageLength) == static_cast<std::int64_t>(kHeaderImageLength);
+  const std::int64_t got = platform::Read(file.get(), read.bytes(), kHeaderImageLength);
   length = platform::Seek(file.get(), 0, SeekOrigin::End);
-  if (!whole) return LoadResult::TooShort;
+  // A read that fails is no sign of a short file: the file could not be read.
+  if (got < 0) return LoadResult::CannotOpen;
+  if (got != static_cast<std::int64_t>(kHeaderImageLength)) return LoadResult::TooShort;
   image = read;
   return LoadResult::Loaded;
 }

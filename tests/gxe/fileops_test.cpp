@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <filesystem>
 
 #include "platform/files.h"
 #include "posix_test_support.h"
@@ -67,12 +68,15 @@ TEST_F(FileOpsTest, LoadRefusesUnreadableAndShortFilesWithoutTouchingTheImage) {
   for (std::size_t length : {0u, 3u, 1155u}) {
     WriteAll(dir_.file("short" + std::to_string(length)), Bytes(good.begin(), good.begin() + length));
   }
+  // Opens, but every read of it fails: it cannot be read, however long.
+  std::filesystem::create_directory(dir_.file("folder.gxe"));
   const struct {
     std::string name;
     gxe::LoadResult result;
   } cases[] = {
       {"missing.gxe", gxe::LoadResult::CannotOpen},
       {"held.gxe", gxe::LoadResult::CannotOpen},
+      {"folder.gxe", gxe::LoadResult::CannotOpen},
       {"short0", gxe::LoadResult::TooShort},
       {"short3", gxe::LoadResult::TooShort},
       {"short1155", gxe::LoadResult::TooShort},
