@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 
 #include "platform/ansi.h"
 #include "vcl/Forms.h"
@@ -223,6 +224,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   bounds_ = {left, top, limit(std::max(0, width), smallest_.width, largest_.width),
              limit(std::max(0, height), smallest_.height, largest_.height)};
   if (peer_) peer_->SetBounds(bounds_);
+  BoundsChanged();
 }
 
 void TControl::SetSizeLimits(peers::Size smallest, peers::Size largest) {
@@ -475,7 +477,27 @@ void TEdit::Accept(std::string text, bool mirror) {
 
 std::string TEdit::UserEdited(const std::string& text) {
   // A box that takes no input keeps what it has.
-  if (TakesInput()) Accept(text, false);
+  if (!TakesInput()) return text_;
+  std::u32string now = text::Characters(text);
+  for (char32_t& c : now)
+    if (platform::UnicodeToAnsi(c) < 0) c = static_cast<char32_t>(platform::kUnencodableReplacement);
+  const auto limit = static_cast<std::size_t>(maxLength_);
+  if (limit > 0 && now.size() > limit) {
+    // What the user put in lies between what stayed at the start of the
+    // text and what stayed at its end; only that is cut, to the room left.
+    const std::u32string before = text::Characters(text_);
+    std::size_t start = 0;
+    while (start < before.size() && start < now.size() && before[start] == now[start]) ++start;
+    std::size_t end = 0;
+    while (end < before.size() - start && end < now.size() - start &&
+           before[before.size() - 1 - end] == now[now.size() - 1 - end])
+      ++end;
+    const std::size_t inserted = now.size() - start - end;
+    const std::size_t room = start + end < limit ? limit - start - end : 0;
+    now.erase(start + std::min(room, inserted), inserted - std::min(room, inserted));
+    if (now.size() > limit) now.resize(limit);
+  }
+  text_ = text::Utf8(now);
   return text_;
 }
 
@@ -497,7 +519,7 @@ TButton::TButton(TComponent* owner) : TWinControl(owner) {
 }
 
 void TButton::Click() {
-  if (TakesInput()) InvokeGuarded(OnClick, this);
+  if (TakesInput()) RaiseEvent(OnClick, this);
 }
 
 void TButton::SetCaption(const AnsiString& caption) {
@@ -505,18 +527,20 @@ void TButton::SetCaption(const AnsiString& caption) {
   button_->SetCaption(text::DisplayText(caption));
 }
 
-void TButton::UserClicked() { Click(); }
+void TButton::UserClicked() {
+  if (TakesInput()) InvokeGuarded(OnClick, this);
+}
 
 void TButton::AccessKeyPressed() {
   // The access key presses the button at once, like a click.
-  Click();
+  UserClicked();
 }
 
 bool TButton::EnterPressed(bool modified, bool autoRepeat) {
   // Never a default button: Return and Enter press it only while it has the
   // focus, as Space does, and only without Shift, Ctrl or Alt.
   if (modified) return false;
-  if (!autoRepeat) Click();
+  if (!autoRepeat) UserClicked();
   return true;
 }
 
@@ -542,7 +566,7 @@ void TCheckBox::SetChecked(bool checked) {
   if (checked == checked_) return;
   checked_ = checked;
   box_->SetChecked(checked);
-  InvokeGuarded(OnClick, this);
+  RaiseEvent(OnClick, this);
 }
 
 void TCheckBox::SetCaption(const AnsiString& caption) {
@@ -622,7 +646,23 @@ void TTrackBar::MirrorTicks() {
       case TTickMark::tmBoth: marks = peers::TickMarks::Both; break;
     }
   }
-  bar_->SetTicks({orientation_ == TTrackBarOrientation::trVertical, marks, frequency_});
+  const peers::TickState ticks{orientation_ == TTrackBarOrientation::trVertical, marks, TickInterval()};
+  // The slider is told only of a change: a new position alone changes nothing.
+  if (ticksShown_ && ticks == shownTicks_) return;
+  bar_->SetTicks(ticks);
+  shownTicks_ = ticks;
+  ticksShown_ = true;
+}
+
+int TTrackBar::TickInterval() const {
+  const long long span = static_cast<long long>(range_.max) - range_.min;
+  const int length = orientation_ == TTrackBarOrientation::trVertical ? Height() : Width();
+  const long long gaps = span / frequency_;
+  if (length <= 0 || gaps * kTickSpacing <= length) return frequency_;
+  // As many ticks as fit, every n-th of them, n as small as that allows.
+  const long long fit = std::max(1, length / kTickSpacing);
+  const long long n = (gaps + fit - 1) / fit;
+  return static_cast<int>(std::min<long long>(frequency_ * n, std::numeric_limits<int>::max()));
 }
 
 void TTrackBar::SetRange(int min, int max, int position) {
@@ -633,7 +673,8 @@ void TTrackBar::SetRange(int min, int max, int position) {
   range_.max = max;
   range_.position = clamped;
   bar_->SetRange(range_);
-  if (changed) InvokeGuarded(OnChange, this);
+  MirrorTicks();
+  if (changed) RaiseEvent(OnChange, this);
 }
 
 void TTrackBar::SetMin(int value) { SetRange(value, range_.max, range_.position); }

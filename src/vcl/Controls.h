@@ -93,6 +93,8 @@ class TControl : public TComponent {
   virtual bool IsTopLevel() const { return false; }
   // The font the control is shown in has changed (its own or a parent's).
   virtual void FontChanged() {}
+  // The control's bounds were set.
+  virtual void BoundsChanged() {}
   virtual void NotifyFontChanged();
 
  private:
@@ -205,7 +207,10 @@ class TEdit : public TWinControl, public peers::EditSink {
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int length);
 
-  // From the peer.
+  // From the peer. What the user puts in is held as it will be stored: a
+  // character the code page lacks shows as '?'. MaxLength counts whole
+  // characters: what the user inserts is cut to the room left, so the box
+  // never holds half of a character, and what was there stays.
   std::string UserEdited(const std::string& text) override;
 
  private:
@@ -275,8 +280,15 @@ class TTrackBar : public TWinControl, public peers::TrackBarSink {
   void SetLineSize(int size);
   int PageSize() const { return range_.pageSize; }
   void SetPageSize(int size);
-  // The distance between two tick marks; below 1 counts as 1.
+  // The distance between two tick marks; below 1 counts as 1. Ticks are
+  // drawn one every Frequency positions while they stand at least
+  // kTickSpacing pixels apart; beyond that they are thinned evenly (every
+  // n-th of them), so that drawing the slider costs the same whatever its
+  // range.
   int Frequency() const { return frequency_; }
+  static constexpr int kTickSpacing = 4;
+  // The positions between two ticks as drawn.
+  int TickInterval() const;
   void SetFrequency(int frequency);
   void SetOrientation(TTrackBarOrientation orientation);
   void SetTickMarks(TTickMark marks);
@@ -284,6 +296,9 @@ class TTrackBar : public TWinControl, public peers::TrackBarSink {
 
   // From the peer.
   void UserScrolled(peers::ScrollAction action, int position) override;
+
+ protected:
+  void BoundsChanged() override { MirrorTicks(); }
 
  private:
   // Changes Min, Max and Position in one go, clamping Position; raises
@@ -297,6 +312,8 @@ class TTrackBar : public TWinControl, public peers::TrackBarSink {
   TTrackBarOrientation orientation_ = TTrackBarOrientation::trHorizontal;
   TTickMark marks_ = TTickMark::tmBottomRight;
   TTickStyle style_ = TTickStyle::tsAuto;
+  peers::TickState shownTicks_;
+  bool ticksShown_ = false;
 };
 
 // Shows a picture at its natural size, one screen pixel per picture pixel.

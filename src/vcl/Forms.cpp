@@ -123,9 +123,21 @@ AnsiString ExceptionBoxText(const AnsiString& message) {
   return message;
 }
 
+namespace {
+
+// How many dispatches are running, one inside the other (a modal dialog's
+// loop inside a handler runs dispatches of its own).
+int dispatchDepth = 0;
+
+}  // namespace
+
+TDispatchScope::TDispatchScope() { ++dispatchDepth; }
+TDispatchScope::~TDispatchScope() { --dispatchDepth; }
+
 void InvokeGuarded(const TNotifyEvent& handler, TObject* sender) {
   if (!handler) return;
   try {
+    const TDispatchScope dispatch;
     // `handler` is usually the component's own event field, which the handler
     // may rebind or clear while it runs; the call must not run on a function
     // that has been destroyed under it. Handlers are bound methods whose state
@@ -135,6 +147,16 @@ void InvokeGuarded(const TNotifyEvent& handler, TObject* sender) {
   } catch (...) {
     ShowBox(CurrentFailure());
   }
+}
+
+void RaiseEvent(const TNotifyEvent& handler, TObject* sender) {
+  if (dispatchDepth == 0) {
+    InvokeGuarded(handler, sender);
+    return;
+  }
+  if (!handler) return;
+  const TNotifyEvent running = handler;
+  running(sender);
 }
 
 // ---------------------------------------------------------------------------

@@ -76,6 +76,8 @@ void TMenuItem::Add(TMenuItem* item) {
   peer_->Add(*item->peer_);
 }
 
-void TMenuItem::Click() { InvokeGuarded(OnClick, this); }
+void TMenuItem::Click() { RaiseEvent(OnClick, this); }
+
+void TMenuItem::UserChose() { InvokeGuarded(OnClick, this); }
 
 }  // namespace vcl

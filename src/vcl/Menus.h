@@ -45,7 +45,7 @@ class TMenuItem : public TComponent, public peers::MenuItemSink {
   peers::MenuItemPeer* Peer() const { return peer_.get(); }
 
   // From the peer.
-  void UserChose() override { Click(); }
+  void UserChose() override;
 
  private:
   friend class TMainMenu;

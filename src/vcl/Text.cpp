@@ -65,6 +65,30 @@ std::string FirstCharacters(const std::string& utf8, std::size_t characters) {
   return utf8.substr(0, i);
 }
 
+std::u32string Characters(const std::string& utf8) {
+  std::u32string characters;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t length = SequenceLength(utf8, i);
+    if (length == 0) {
+      characters.push_back(U'\uFFFD');
+      ++i;
+      continue;
+    }
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(utf8[k]); };
+    char32_t c = length == 1 ? byte(i) : length == 2 ? byte(i) & 0x1F : length == 3 ? byte(i) & 0x0F : byte(i) & 0x07;
+    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (byte(i + k) & 0x3F);
+    characters.push_back(c);
+    i += length;
+  }
+  return characters;
+}
+
+std::string Utf8(const std::u32string& characters) {
+  std::string text;
+  for (const char32_t c : characters) platform::AppendUtf8(text, c);
+  return text;
+}
+
 std::string DisplayText(const AnsiString& bytes) { return IsUtf8(bytes) ? bytes : platform::AnsiToUtf8(bytes); }
 
 std::string StripAccessKey(const std::string& caption) {

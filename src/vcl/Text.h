@@ -25,4 +25,9 @@ std::size_t CharacterCount(const std::string& utf8);
 // The first `characters` characters of well-formed UTF-8 text.
 std::string FirstCharacters(const std::string& utf8, std::size_t characters);
 
+// UTF-8 text as its characters, a byte that starts no character as U+FFFD;
+// and back.
+std::u32string Characters(const std::string& utf8);
+std::string Utf8(const std::u32string& characters);
+
 }  // namespace vcl::text

@@ -465,6 +465,8 @@ void TForm_GXE::SaveHeaderAs() {
 
 int RunStartUp(const std::function<void()>& steps) {
   try {
+    // Events raised by the steps unwind to here, as they would to a handler's dispatch.
+    const TDispatchScope dispatch;
     steps();
   } catch (const Exception& failure) {
     Application->ShowException(failure);

@@ -162,6 +162,41 @@ INSTANTIATE_TEST_SUITE_P(
                       ForeignCase{"NullCharacter", std::string("\0q", 2), "?q"}),
     [](const ::testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.name); });
 
+// What the user puts in is held as it will be stored, in whole characters.
+struct StoredCase {
+  const char* name;
+  int maxLength;
+  const char* before;
+  const char* typed;  // typed, or pasted when `paste`
+  bool paste;
+  const char* shown;
+  const char* stored;
+};
+
+class EditStored : public ControlRules, public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(EditStored, ShowsWhatWillBeStored) {
+  const StoredCase& c = GetParam();
+  EditForm f(c.maxLength);
+  f.edit->SetText(c.before);
+  if (c.paste)
+    driver.Paste(*f.edit, c.typed);
+  else
+    driver.Type(*f.edit, c.typed);
+  EXPECT_EQ(driver.ShownText(*f.edit), c.shown);
+  EXPECT_EQ(f.edit->Text(), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditStored,
+    ::testing::Values(StoredCase{"ChineseTyped", 8, "ID", "\xE4\xB8\xAD", false, "ID?", "ID?"},
+                      StoredCase{"EmojiTypedAsTheEighth", 8, "ABCDEFG", "\xF0\x9F\x98\x80", false, "ABCDEFG?", "ABCDEFG?"},
+                      StoredCase{"TwoEmojisPastedWithRoomForOne", 8, "ABCDEFG", "\xF0\x9F\x98\x80\xF0\x9F\x98\x81",
+                                 true, "ABCDEFG?", "ABCDEFG?"},
+                      StoredCase{"EuroStays", 8, "", "\xE2\x82\xAC", false, "\xE2\x82\xAC", "\x80"},
+                      StoredCase{"MalformedBytes", 8, "", "a\xFF" "b", true, "a?b", "a?b"}),
+    [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ControlRules, EditDescriptionSettings) {
   EditForm f(0);
   f.edit->SetProperty("MaxLength", 64);
@@ -259,6 +294,40 @@ TEST_F(ControlRules, LabelWithoutFocusControlShowsNoAccessKeyMarks) {
   label->SetCaption("Fish && Chips");
   EXPECT_EQ(driver.ShownCaption(*label), "Fish & Chips");
 }
+
+// --- TTrackBar's tick marks
+
+struct TickCase {
+  const char* name;
+  int width;
+  int max;
+  int frequency;
+  int interval;  // positions between two ticks as drawn
+};
+
+class TrackBarTicks : public ControlRules, public ::testing::WithParamInterface<TickCase> {};
+
+TEST_P(TrackBarTicks, StayOnePerFrequencyWhileAFewPixelsApartAndThinEvenlyBeyond) {
+  const TickCase& c = GetParam();
+  auto form = MakeForm();
+  auto* bar = Place<TTrackBar>(*form);
+  bar->SetBounds(120, 88, c.width, 33);
+  bar->SetFrequency(c.frequency);
+  bar->SetMax(c.max);
+  EXPECT_EQ(bar->TickInterval(), c.interval);
+  EXPECT_EQ(bar->Frequency(), c.frequency);
+  // At most one tick every few pixels, and every drawn tick on a Frequency step.
+  EXPECT_EQ(c.interval % c.frequency, 0);
+  EXPECT_LE(static_cast<long long>(c.max) / c.interval * TTrackBar::kTickSpacing, c.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrackBarTicks,
+                         ::testing::Values(TickCase{"ThreeFrames", 161, 2, 1, 1}, TickCase{"FortyFrames", 161, 40, 1, 1},
+                                           TickCase{"FortyOneFrames", 161, 41, 1, 2},
+                                           TickCase{"LargestHeader", 161, 4194302, 1, 104858},
+                                           TickCase{"LargestHeaderEveryFourth", 161, 4194302, 4, 104860},
+                                           TickCase{"WideSlider", 1600, 400, 1, 1}),
+                         [](const ::testing::TestParamInfo<TickCase>& info) { return std::string(info.param.name); });
 
 // --- TGroupBox
 

@@ -227,6 +227,112 @@ TEST_F(Guard, FailureInsideASetterEventStaysInsideTheSetter) {
   EXPECT_EQ(boxes[1].text, "frame read.");
 }
 
+// A failure inside an event that a setter (or Click) raises inside a handler
+// unwinds through the setter to the outermost dispatch: the outer handler
+// ends where it stands and the box is shown once.
+struct Nested {
+  const char* name;
+  // Makes a component whose event fails, and returns how to raise that event from code.
+  std::function<std::function<void()>(TForm&, const TNotifyEvent&)> make;
+};
+
+const Nested kNested[] = {
+    {"CheckBoxSetter",
+     [](TForm& form, const TNotifyEvent& h) -> std::function<void()> {
+       auto* box = Place<TCheckBox>(form);
+       box->OnClick = h;
+       return [box] { box->SetChecked(!box->Checked()); };
+     }},
+    {"TrackBarSetter",
+     [](TForm& form, const TNotifyEvent& h) -> std::function<void()> {
+       auto* bar = Place<TTrackBar>(form);
+       bar->OnChange = h;
+       return [bar] { bar->SetPosition(bar->Position() + 1); };
+     }},
+    {"ButtonClick",
+     [](TForm& form, const TNotifyEvent& h) -> std::function<void()> {
+       auto* button = Place<TButton>(form);
+       button->OnClick = h;
+       return [button] { button->Click(); };
+     }},
+    {"MenuItemClick",
+     [](TForm& form, const TNotifyEvent& h) -> std::function<void()> {
+       auto* item = new TMenuItem(&form);
+       item->OnClick = h;
+       return [item] { item->Click(); };
+     }},
+};
+
+class NestedFailures : public Guard, public ::testing::WithParamInterface<std::tuple<Route, Nested>> {};
+
+TEST_P(NestedFailures, UnwindToTheOutermostDispatchAndAreShownOnce) {
+  const auto& [route, nested] = GetParam();
+  auto form = MakeForm();
+  int innerRuns = 0, outerBefore = 0, outerAfter = 0;
+  const std::function<void()> raise = nested.make(*form, [&](TObject*) {
+    ++innerRuns;
+    throw EOutOfResources("Not enough timers available");
+  });
+  route.raise(driver, *form, [&](TObject*) {
+    ++outerBefore;
+    raise();
+    ++outerAfter;  // never reached: the failure ends the handler
+  });
+  EXPECT_EQ(innerRuns, 1);
+  EXPECT_EQ(outerBefore, 1);
+  EXPECT_EQ(outerAfter, 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Not enough timers available.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NestedFailures,
+                         ::testing::Combine(::testing::ValuesIn(kRoutes), ::testing::ValuesIn(kNested)),
+                         [](const ::testing::TestParamInfo<std::tuple<Route, Nested>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "Raising" + std::get<1>(info.param).name;
+                         });
+
+TEST_F(Guard, FailuresNestedTwoDeepReachTheOutermostDispatch) {
+  auto form = MakeForm();
+  auto* button = Place<TButton>(*form);
+  auto* box = Place<TCheckBox>(*form);
+  auto* bar = Place<TTrackBar>(*form);
+  bool boxAfter = false, buttonAfter = false;
+  bar->OnChange = [](TObject*) { throw std::runtime_error("frame read"); };
+  box->OnClick = [&](TObject*) {
+    bar->SetPosition(5);
+    boxAfter = true;
+  };
+  button->OnClick = [&](TObject*) {
+    box->SetChecked(true);
+    buttonAfter = true;
+  };
+  driver.Click(*button);
+  EXPECT_FALSE(boxAfter);
+  EXPECT_FALSE(buttonAfter);
+  EXPECT_TRUE(box->Checked());  // what the setters did before raising stays done
+  EXPECT_EQ(bar->Position(), 5);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "frame read.");
+}
+
+TEST_F(Guard, CodeThatCatchesItselfIsTheOutermostDispatch) {
+  auto form = MakeForm();
+  auto* box = Place<TCheckBox>(*form);
+  box->OnClick = [](TObject*) { throw Exception("Start-up failed"); };
+  bool after = false;
+  std::string caught;
+  try {
+    const TDispatchScope dispatch;
+    box->SetChecked(true);
+    after = true;
+  } catch (const Exception& failure) {
+    caught = failure.Message();
+  }
+  EXPECT_FALSE(after);
+  EXPECT_EQ(caught, "Start-up failed");
+  EXPECT_TRUE(boxes.empty());  // the catch shows it, not the setter
+}
+
 TEST_F(Guard, TicksGoOnAfterAFailedOne) {
   TTimer timer(nullptr);
   timer.SetInterval(10);
