@@ -351,3 +351,39 @@ TEST_F(WindowTest, ExitEndsTheProcessWithStatusZeroAskingNothing) {
 }
 
 }  // namespace
+
+namespace window_testing {
+
+// A failure in an event that a setter raises inside a command ends the
+// command there: the box is shown once and the command goes no further.
+struct NestedFailureCase {
+  const char* name;
+  std::function<void(TForm_GXE&)> command;  // run by the user's click
+};
+
+class NestedFailures : public WindowTest, public ::testing::WithParamInterface<NestedFailureCase> {};
+
+TEST_P(NestedFailures, EndTheCommandWhereItStands) {
+  // The animation is on, so that each command's first step switches it off.
+  const std::string path = MakeFile("anim.gxe", 3, 3 * 1024);
+  Load(path);
+  form->CheckBox1->SetChecked(true);
+  ASSERT_TRUE(form->Timer1->Enabled());
+  form->CheckBox1->OnClick = [](vcl::TObject*) { throw vcl::EOutOfResources("Not enough timers available"); };
+  boxAnswers.push_back(vcl::IDOK);  // the exception box, once
+  GetParam().command(*form);
+  // No dialog opened: a dialog would have failed the test.
+  EXPECT_EQ(dialogs.size(), 1u) << "only the load's dialog";
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Not enough timers available.");
+  EXPECT_EQ(Status(), "Current File (Load): " + path);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, NestedFailures,
+    ::testing::Values(NestedFailureCase{"Load", [](TForm_GXE& f) { f.Button_Load->Click(); }},
+                      NestedFailureCase{"Save", [](TForm_GXE& f) { f.Button_Save->Click(); }},
+                      NestedFailureCase{"SaveAs", [](TForm_GXE& f) { f.Button_Save_As->Click(); }}),
+    [](const ::testing::TestParamInfo<NestedFailureCase>& info) { return std::string(info.param.name); });
+
+}  // namespace window_testing

@@ -16,6 +16,7 @@
 #include <QStyleOptionFrame>
 #include <QStylePainter>
 #include <QApplication>
+#include <QValidator>
 
 #include <algorithm>
 #include <cstring>
@@ -293,28 +294,69 @@ class QtCheckBox : public QtControl, public peers::CheckBoxPeer {
 // ---------------------------------------------------------------------------
 // Edit box
 
-class QtEdit : public QtControl, public peers::EditPeer {
+// The number of characters in text; a surrogate pair is one.
+qsizetype CharacterCount(const QString& text) {
+  qsizetype count = 0;
+  for (qsizetype i = 0; i < text.size(); ++i, ++count)
+    if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
+  return count;
+}
+
+// Where the first `characters` characters of text end, in UTF-16 units.
+qsizetype UnitsOf(const QString& text, qsizetype characters) {
+  qsizetype i = 0;
+  for (; i < text.size() && characters > 0; ++i, --characters)
+    if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ++i;
+  return i;
+}
+
+// Hands every change of the box's text that is not the control's own
+// (typing, pasting, deleting, undo, a drop, an input method) to the control
+// before the box takes it, and puts in what the control keeps. QLineEdit
+// runs its validator on each change and shows what the validator left.
+class EditValidator : public QValidator {
  public:
-  explicit QtEdit(peers::EditSink& sink) : QtControl(new QLineEdit) {
-    // Every change that is not the control's own (typing, pasting, undo, a
-    // drop, an input method) goes to the control, which says what stays.
-    QObject::connect(Line(), &QLineEdit::textChanged, Line(), [this, &sink](const QString& text) {
-      const std::string kept = sink.UserEdited(ToUtf8(text));
-      if (kept != ToUtf8(text)) Show(FromUtf8(kept));
-    });
-  }
-  void SetText(const std::string& text) override { Show(FromUtf8(text)); }
-  void SetMaxLength(int characters) override {
-    const QSignalBlocker blocker(Line());
-    Line()->setMaxLength(characters > 0 ? characters : 32767);
+  EditValidator(QObject* parent, peers::EditSink& sink) : QValidator(parent), sink_(sink) {}
+  bool ownChange = false;
+
+  State validate(QString& input, int& pos) const override {
+    if (ownChange) return Acceptable;
+    const std::string typed = ToUtf8(input);
+    const std::string kept = sink_.UserEdited(typed);
+    if (kept != typed) {
+      const QString shown = FromUtf8(kept);
+      // The cursor keeps its place counted from the end of the text.
+      const qsizetype after = CharacterCount(input.mid(pos));
+      pos = static_cast<int>(UnitsOf(shown, std::max<qsizetype>(0, CharacterCount(shown) - after)));
+      input = shown;
+    }
+    return Acceptable;
   }
 
  private:
-  QLineEdit* Line() const { return static_cast<QLineEdit*>(Widget()); }
-  void Show(const QString& text) {
-    const QSignalBlocker blocker(Line());
-    Line()->setText(text);
+  peers::EditSink& sink_;
+};
+
+class QtEdit : public QtControl, public peers::EditPeer {
+ public:
+  explicit QtEdit(peers::EditSink& sink) : QtControl(new QLineEdit) {
+    validator_ = new EditValidator(Line(), sink);
+    Line()->setValidator(validator_);
+    // QLineEdit would count the limit in UTF-16 units and could cut a
+    // character in half; the control keeps it, in whole characters.
+    Line()->setMaxLength(32767);
   }
+  void SetText(const std::string& text) override {
+    const QSignalBlocker blocker(Line());
+    validator_->ownChange = true;
+    Line()->setText(FromUtf8(text));
+    validator_->ownChange = false;
+  }
+  void SetMaxLength(int) override {}
+
+ private:
+  QLineEdit* Line() const { return static_cast<QLineEdit*>(Widget()); }
+  EditValidator* validator_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------

@@ -178,6 +178,67 @@ INSTANTIATE_TEST_SUITE_P(
                       ForeignCase{"NullCharacter", QString(QChar(0)) + u'q', "?q"}),
     [](const ::testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.name); });
 
+// What the user puts in is held as it will be stored, in whole characters:
+// a character the code page lacks shows as '?', and the limit never lets in
+// half of a character (a UTF-16 surrogate).
+struct WholeCase {
+  const char* name;
+  int maxLength;
+  const char* before;  // UTF-8, the cursor at its end
+  std::function<void(QLineEdit*)> act;
+  const char* shown;   // UTF-8
+  const char* stored;  // ANSI bytes
+};
+
+class EditWholeCharacters : public Controls, public ::testing::WithParamInterface<WholeCase> {};
+
+TEST_P(EditWholeCharacters, ShowWhatWillBeStored) {
+  const WholeCase& c = GetParam();
+  EditForm f(c.maxLength);
+  ShowActive(*f.form);
+  f.line->setFocus();
+  f.line->setText(QString::fromUtf8(c.before));
+  f.line->end(false);
+  c.act(f.line);
+  EXPECT_EQ(f.line->text(), QString::fromUtf8(c.shown));
+  EXPECT_EQ(f.edit->Text(), c.stored);
+}
+
+const auto kTyped = [](const char* utf8) {
+  return [utf8](QLineEdit* line) {
+    QTest::sendKeyEvent(QTest::Click, line, Qt::Key_unknown, QString::fromUtf8(utf8), Qt::NoModifier);
+  };
+};
+const auto kPasted = [](const char* utf8) {
+  return [utf8](QLineEdit* line) {
+    QApplication::clipboard()->setText(QString::fromUtf8(utf8));
+    QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+  };
+};
+const auto kInsertedAt = [](int position, const char* utf8) {
+  return [position, utf8](QLineEdit* line) {
+    line->setCursorPosition(position);
+    line->insert(QString::fromUtf8(utf8));
+  };
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditWholeCharacters,
+    ::testing::Values(
+        WholeCase{"EmojiTypedAsTheEighth", 8, "ABCDEFG", kTyped("\xF0\x9F\x98\x80"), "ABCDEFG?", "ABCDEFG?"},
+        WholeCase{"EmojiTypedIntoAFullBox", 8, "ABCDEFGH", kTyped("\xF0\x9F\x98\x80"), "ABCDEFGH", "ABCDEFGH"},
+        WholeCase{"TwoEmojisPastedWithRoomForOne", 8, "ABCDEFG", kPasted("\xF0\x9F\x98\x80\xF0\x9F\x98\x81"),
+                  "ABCDEFG?", "ABCDEFG?"},
+        WholeCase{"EmojisFillTheTitleBox", 64, "", kPasted("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"),
+                  "???", "???"},
+        WholeCase{"ChineseTyped", 8, "ID", kTyped("\xE4\xB8\xAD"), "ID?", "ID?"},
+        WholeCase{"MixedPasted", 32, "", kPasted("a\xE4\xB8\xAD\xE2\x82\xAC" "b"), "a?\xE2\x82\xAC" "b", "a?\x80" "b"},
+        WholeCase{"CodePageCharactersStay", 32, "", kPasted("caf\xC3\xA9 \xC5\xA0"), "caf\xC3\xA9 \xC5\xA0",
+                  "caf\xE9 \x8A"},
+        WholeCase{"InsertionInTheMiddleIsCutToTheRoomLeft", 5, "ABCD", kInsertedAt(2, "xyz"), "ABxCD", "ABxCD"},
+        WholeCase{"EmojiInsertedInTheMiddle", 5, "ABCD", kInsertedAt(2, "\xF0\x9F\x98\x80z"), "AB?CD", "AB?CD"}),
+    [](const ::testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
+
 TEST_F(Controls, EditTypedEuroSignIsByte80) {
   EditForm f(8);
   ShowActive(*f.form);
@@ -194,9 +255,12 @@ TEST_F(Controls, EditDescriptionSettings) {
   f.edit->SetProperty("Text", "Game");
   f.edit->SetProperty("TabOrder", 1);
   EXPECT_EQ(f.edit->MaxLength(), 64);
-  EXPECT_EQ(f.line->maxLength(), 64);
   EXPECT_EQ(f.edit->Text(), "Game");
   EXPECT_EQ(f.edit->TabOrder(), 1);
+  // The limit is the control's, in whole characters; the line edit itself
+  // would count halves of characters.
+  f.line->setText(QString(70, u'x'));
+  EXPECT_EQ(f.edit->Text(), std::string(64, 'x'));
   EXPECT_THROW(f.edit->SetProperty("MaxLength", "8"), Exception);
   EXPECT_THROW(f.edit->SetProperty("MaxLenght", 8), Exception);
 }

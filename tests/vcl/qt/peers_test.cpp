@@ -3,6 +3,8 @@
 // does to the widget, and nothing else. The rules are not here; they are
 // the components' and are tested on the fake widget set.
 #include <QCheckBox>
+
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -201,15 +203,22 @@ TEST_F(QtPeers, EditMirrorsItsTextAndShowsWhatTheControlKeeps) {
   peer->SetText("caf\xC3\xA9");
   peer->SetMaxLength(8);
   EXPECT_EQ(line->text(), QString::fromUtf8("caf\xC3\xA9"));
-  EXPECT_EQ(line->maxLength(), 8);
   EXPECT_TRUE(recorder.calls.empty());
   line->end(false);
   QTest::keyClicks(line, "s");
-  EXPECT_EQ(recorder.calls, std::vector<std::string>{"edited caf\xC3\xA9s"});
+  ASSERT_FALSE(recorder.calls.empty());
+  EXPECT_EQ(recorder.calls.back(), "edited caf\xC3\xA9s");
+  // What the control keeps is what the box shows, the cursor counted from
+  // the text's end.
   recorder.keep = "kept";
+  line->setCursorPosition(2);
   QTest::keyClicks(line, "x");
+  // (the box then checks the kept text once more)
+  EXPECT_NE(std::find(recorder.calls.begin(), recorder.calls.end(), "edited caxf\xC3\xA9s"), recorder.calls.end());
   EXPECT_EQ(line->text(), "kept");
-  peer->SetMaxLength(0);
+  EXPECT_EQ(line->cursorPosition(), 1);
+  // The limit is the control's, in whole characters; QLineEdit would count
+  // halves of characters, so it is given none.
   EXPECT_EQ(line->maxLength(), 32767);
 }
 
