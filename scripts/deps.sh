@@ -18,6 +18,9 @@ varnick_packages=(
   man-db bash-completion
   dpkg-dev file lintian
   time
+  # The accessibility check: a private session bus, the accessibility bus
+  # and its Python reader.
+  dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
 varnick_install_missing() {

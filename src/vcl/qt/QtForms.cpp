@@ -1,5 +1,7 @@
 // The Qt peers of windows, menus, the timer and the application, the modal
 // dialogs, and the widget set that makes them.
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,6 +15,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QWindow>
 #include <QShowEvent>
 #include <QTimerEvent>
 #include <QVBoxLayout>
@@ -146,6 +150,16 @@ class QtForm : public QtControl, public peers::FormPeer {
     Widget()->setPalette(palette);
   }
   void CentreOnScreen() override {
+    Centre();
+    // The window manager puts its frame around the window as it maps it;
+    // once the window is on the screen it is centred again by its outer size.
+    if (QWindow* handle = Widget()->windowHandle()) handle->installEventFilter(&framed_);
+  }
+
+ private:
+  // Centres the window by its outer size, with title bar, border and menu
+  // bar, as far as the frame is known.
+  void Centre() {
     QWidget* window = Widget();
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
@@ -156,6 +170,24 @@ class QtForm : public QtControl, public peers::FormPeer {
     const int top = std::max(0, (area.height() - outer.height()) / 2);
     window->move(area.x() + left, area.y() + top);
   }
+
+  // Centres the window again once the window manager's frame is known: the
+  // window then moves into the frame, or shows on the screen inside it.
+  struct Framed : QObject {
+    explicit Framed(QtForm& form) : form(form) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if ((event->type() == QEvent::Expose || event->type() == QEvent::Move) &&
+          !static_cast<QWindow*>(watched)->frameMargins().isNull()) {
+        watched->removeEventFilter(this);
+        form.Centre();
+      }
+      return false;
+    }
+    QtForm& form;
+  };
+  Framed framed_{*this};
+
+ public:
   void SetMenu(peers::MainMenuPeer* menu) override {
     auto* next = static_cast<QtMainMenu*>(menu);
     if (menu_ && menu_ != next) {
@@ -267,14 +299,33 @@ class GuardedApplication : public QApplication {
   peers::ApplicationSink& sink_;
 };
 
+// Screen readers announce a window by its role: the top-level widget of a
+// form is a frame named by its title, not a plain container.
+QAccessibleInterface* WindowAccessible(const QString&, QObject* object) {
+  if (auto* window = dynamic_cast<FormWidget*>(object)) return new QAccessibleWidget(window, QAccessible::Window);
+  return nullptr;
+}
+
 class QtApplication : public peers::ApplicationPeer {
  public:
-  QtApplication(peers::ApplicationSink& sink, int& argc, char** argv) {
-    if (!QCoreApplication::instance()) app_ = std::make_unique<GuardedApplication>(argc, argv, sink);
+  QtApplication(peers::ApplicationSink& sink, int& argc, char** argv)
+      : name_(argc > 0 && argv && argv[0] ? argv[0] : "varnick") {
+    // The toolkit sees none of the program's arguments, which would set its
+    // style, mirror the layout and so on: only the program's name.
+    argv_[0] = name_.data();
+    if (!QCoreApplication::instance()) app_ = std::make_unique<GuardedApplication>(argc_, argv_, sink);
     // The loop ends when the main form closes, not when some last window does.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallFontSubstitutes();
+    // The program keeps no settings, but Qt's file dialogs keep their
+    // history, last folder and view in the user's settings. User settings
+    // are sent to a place where nothing can be created: nothing is written,
+    // and nothing written by other programs is read.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+      QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+    QAccessible::installFactory(WindowAccessible);
   }
+  ~QtApplication() override { QAccessible::removeFactory(WindowAccessible); }
   void SetTitle(const std::string& title) override {
     // The name the desktop shows for the program (taskbar, window class). The
     // display name is left alone: Qt would append it to every window title.
@@ -290,6 +341,9 @@ class QtApplication : public peers::ApplicationPeer {
   void Terminate() override { QCoreApplication::quit(); }
 
  private:
+  std::string name_;
+  int argc_ = 1;
+  char* argv_[2] = {nullptr, nullptr};
   std::unique_ptr<QApplication> app_;
 };
 
