@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -169,9 +170,9 @@ TEST(Bitmap, SaveCutOffPartWayIsAStreamWriteError) {
     return "saved";
   });
   EXPECT_EQ(thrown, "Stream write error");
-  const Bytes written = ReadAll(path);
-  ASSERT_EQ(written.size(), 100u);
-  EXPECT_TRUE(std::equal(written.begin(), written.end(), FileOf(bitmap).begin()));
+  // The picture is put in place only when whole: a cut-off save leaves no
+  // part of it under the name.
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(Picture, TakesTheBitmapAndTellsItsOwnerEachTime) {
