@@ -78,11 +78,21 @@ start_display() {
 
 display_written() {
   kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb ended: $(cat "$WORK/xvfb.log")"
-  grep -q '^[0-9]' "$WORK/display"
+  # Whole only once the line is ended: a half-read number names another display.
+  grep -q '^[0-9]' "$WORK/display" && [ -z "$(tail -c 1 "$WORK/display")" ]
 }
 
+WM_STARTS=1
 wm_ready() {
-  kill -0 "$WM_PID" 2>/dev/null || fail "openbox ended: $(cat "$WORK/openbox.log")"
+  if ! kill -0 "$WM_PID" 2>/dev/null; then
+    # On a loaded machine openbox has been seen to give up on a display that
+    # had just answered; start it again a few times before calling it failed.
+    [ "$WM_STARTS" -lt 4 ] || fail "openbox ended: $(cat "$WORK/openbox.log")"
+    WM_STARTS=$((WM_STARTS + 1))
+    openbox >"$WORK/openbox.log" 2>&1 &
+    WM_PID=$!
+    return 1
+  fi
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 

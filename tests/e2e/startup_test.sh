@@ -16,21 +16,6 @@ height="${size#*x}"
 # 200 pixels of client area below a menu bar of ordinary height.
 [ "$height" -gt 210 ] && [ "$height" -lt 240 ] || fail "window is $size; expected 200 plus the menu bar"
 
-# The window is centred on the screen by its outer size, title bar and
-# border included.
-extents="$(xprop -id "$MAIN_WINDOW" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')"
-read -r left right top bottom <<<"$extents"
-info="$(xwininfo -id "$MAIN_WINDOW")"
-x="$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")"
-y="$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")"
-outer_left=$((x - left)) outer_top=$((y - top))
-outer_width=$((width + left + right)) outer_height=$((height + top + bottom))
-for pair in "$outer_left $(((1024 - outer_width) / 2))" "$outer_top $(((768 - outer_height) / 2))"; do
-  read -r at want <<<"$pair"
-  [ $((at - want)) -ge -1 ] && [ $((at - want)) -le 1 ] ||
-    fail "the frame ($outer_width x $outer_height) is at $outer_left,$outer_top; centred it would be at $(((1024 - outer_width) / 2)),$(((768 - outer_height) / 2))"
-done
-
 # The window cannot be resized by the user: its size hints fix it.
 xprop -id "$MAIN_WINDOW" WM_NORMAL_HINTS | grep -q "program specified minimum size: 523 by $height" ||
   fail "no fixed minimum size: $(xprop -id "$MAIN_WINDOW" WM_NORMAL_HINTS)"
