@@ -11,11 +11,12 @@ export XDG_CONFIG_HOME="$WORK/config"
 start_display
 
 # The window as it first shows, with the focus moved onto the Exit button so
-# that no text cursor blinks in the picture.
+# that no text cursor blinks in the picture. Only the window itself is
+# compared: where the window manager puts it may differ from start to start.
 shoot_start() {
   start_app "$@"
   keys shift+Tab
-  screenshot "$1"
+  import -window "$MAIN_WINDOW" "$SHOTS/$1.png"
   close_main_window
   expect_exit_code 0
 }
