@@ -1,12 +1,10 @@
 #include "cli/diagnose.h"
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <system_error>
 
 #include "cli/hex.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace cli {
 namespace fs = std::filesystem;
@@ -20,31 +18,43 @@ std::optional<std::int64_t> FileLength(const std::string& path) {
 }
 
 std::string DescribeOpenFailure(const std::string& path, bool forWriting) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (!fs::exists(status)) return fs::is_symlink(fs::symlink_status(path, ec)) ? "is a broken symbolic link" : "no such file";
-  if (fs::is_directory(status)) return "is a folder, not a file";
-  if (!fs::is_regular_file(status)) return "is not a regular file";
-  if (::access(path.c_str(), forWriting ? (R_OK | W_OK) : R_OK) != 0) {
+  switch (platform::KindOf(path)) {
+    case platform::PathKind::Missing:
+      return "no such file";
+    case platform::PathKind::BrokenLink:
+      return "is a broken symbolic link";
+    case platform::PathKind::Folder:
+      return "is a folder, not a file";
+    case platform::PathKind::Other:
+      return "is not a regular file";
+    case platform::PathKind::File:
+      break;
+  }
+  if (!platform::MayOpen(path, forWriting)) {
     return forWriting ? "cannot be opened to write: permission denied" : "cannot be opened: permission denied";
   }
   return "cannot be opened: another program holds it open";
 }
 
 std::string DescribeCreateFailure(const std::string& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  if (fs::is_directory(status)) return "cannot be created: is a folder";
-  if (fs::exists(status)) {
-    if (!fs::is_regular_file(status)) return "cannot be created: is not a regular file";
-    if (::access(path.c_str(), W_OK) != 0) return "cannot be replaced: permission denied";
-    return "cannot be replaced: another program holds it open";
+  switch (platform::KindOf(path)) {
+    case platform::PathKind::Folder:
+      return "cannot be created: is a folder";
+    case platform::PathKind::Other:
+      return "cannot be created: is not a regular file";
+    case platform::PathKind::File:
+      if (!platform::MayOpen(path, true)) return "cannot be replaced: permission denied";
+      return "cannot be replaced: another program holds it open";
+    case platform::PathKind::BrokenLink:
+      return "cannot be created: is a broken symbolic link";
+    case platform::PathKind::Missing:
+      break;
   }
-  if (fs::is_symlink(fs::symlink_status(path, ec))) return "cannot be created: is a broken symbolic link";
-  fs::path folder = fs::path(path).parent_path();
+  fs::path folder = platform::FsPath(path).parent_path();
   if (folder.empty()) folder = ".";
-  if (!fs::is_directory(folder, ec)) return "cannot be created: its folder does not exist";
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) return "cannot be created: permission denied";
+  const std::string folderName = platform::Utf8Path(folder);
+  if (platform::KindOf(folderName) != platform::PathKind::Folder) return "cannot be created: its folder does not exist";
+  if (!platform::MayCreateIn(folderName)) return "cannot be created: permission denied";
   return "cannot be created";
 }
 
@@ -58,16 +68,9 @@ std::string DescribeIncompleteWrite(const std::string& what, bool replacing) {
          (replacing ? "the target keeps its old content" : "no target was left");
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  const bool same = fs::equivalent(a, b, ec);
-  return !ec && same;
-}
+bool SameFile(const std::string& a, const std::string& b) { return platform::SameFile(a, b); }
 
-bool AnythingAt(const std::string& path) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(path, ec));
-}
+bool AnythingAt(const std::string& path) { return platform::KindOf(path) != platform::PathKind::Missing; }
 
 std::string DescribeTooShort(std::optional<std::int64_t> length) {
   const std::string header = std::to_string(gxe::kHeaderImageLength) + "-byte header and first icon frame";

@@ -12,6 +12,7 @@
 #include "gxe/header.h"
 #include "icon/bitmap_file.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace cli {
 namespace {
@@ -139,8 +140,8 @@ std::optional<platform::FileId> IconBitmapId(const std::string& path) {
 // The frame file names in folder, sorted.
 std::vector<std::string> FrameFilesIn(const std::string& folder, std::error_code& ec) {
   std::vector<std::string> names;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().string();
+  for (fs::directory_iterator it(platform::FsPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = platform::Utf8Path(it->path().filename());
     if (IsFrameFileName(name)) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
@@ -168,7 +169,7 @@ ExitStatus ExportAll(const std::string& path, const std::string& folder, bool fo
   }
 
   std::error_code ec;
-  const fs::file_status status = fs::status(folder, ec);
+  const fs::file_status status = fs::status(platform::FsPath(folder), ec);
   if (fs::exists(status) && !fs::is_directory(status)) {
     ReportFailure(err, folder, "is not a folder");
     return kFileFailed;
@@ -194,12 +195,12 @@ ExitStatus ExportAll(const std::string& path, const std::string& folder, bool fo
   // can take them away again.
   std::vector<fs::path> madeFolders;
   if (!fs::exists(status)) {
-    for (fs::path p = fs::path(folder).lexically_normal(); !p.empty() && !fs::exists(fs::symlink_status(p, ec));
+    for (fs::path p = platform::FsPath(folder).lexically_normal(); !p.empty() && !fs::exists(fs::symlink_status(p, ec));
          p = p.parent_path()) {
       madeFolders.insert(madeFolders.begin(), p);
       if (p == p.parent_path()) break;
     }
-    if (!fs::create_directories(folder, ec) && ec) {
+    if (!fs::create_directories(platform::FsPath(folder), ec) && ec) {
       ReportFailure(err, folder, "the folder cannot be created: " + ec.message());
       return kFileFailed;
     }
@@ -218,7 +219,7 @@ ExitStatus ExportAll(const std::string& path, const std::string& folder, bool fo
     }
   };
   for (std::uint32_t n = 0; n < total; ++n) {
-    if (!ExportFrame(path, n, (fs::path(folder) / FrameFileName(n, total)).string(), force, image, made, err)) {
+    if (!ExportFrame(path, n, platform::Utf8Path(platform::FsPath(folder) / FrameFileName(n, total)), force, image, made, err)) {
       takeBack();
       return kFileFailed;
     }
@@ -238,8 +239,8 @@ ExitStatus ExportAll(const std::string& path, const std::string& folder, bool fo
     }
     for (const std::string& name : present) {
       if (IsWrittenFrameFileName(name, total)) continue;
-      const std::string stale = (fs::path(folder) / name).string();
-      if (SameFile(path, stale) || !fs::is_regular_file(fs::symlink_status(stale, ec))) continue;
+      const std::string stale = platform::Utf8Path(platform::FsPath(folder) / name);
+      if (SameFile(path, stale) || !fs::is_regular_file(fs::symlink_status(platform::FsPath(stale), ec))) continue;
       const std::optional<platform::FileId> id = IconBitmapId(stale);
       if (!id) continue;
       if (!platform::RemoveIfSame(stale, *id) && platform::IdAt(stale) == id) {

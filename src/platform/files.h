@@ -5,6 +5,10 @@
 // this process and not from another process that locks too, whatever name
 // (symlink, hard link) it uses. A create that fails leaves an existing file
 // exactly as it was.
+//
+// Paths are UTF-8 on every system. When a call fails, errno says why as far
+// as callers here look at it (EEXIST for a name that is taken, on Windows as
+// well).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +19,14 @@
 
 namespace platform {
 
+#ifdef _WIN32
+// A Windows HANDLE, kept as an integer so that this header needs no
+// windows.h and the invalid value (INVALID_HANDLE_VALUE) stays a constant.
+using FileHandle = std::intptr_t;
+#else
+// A file descriptor.
 using FileHandle = int;
+#endif
 inline constexpr FileHandle kInvalidHandle = -1;
 
 enum class SeekOrigin { Begin, End };
@@ -134,6 +145,28 @@ bool FileExists(const std::string& path);
 
 // Removes the file at path; gives whether it did.
 bool Remove(const std::string& path);
+
+// What a path names, following symbolic links. These answer questions a
+// caller asks to explain a refusal; none of them opens a file to read or
+// write, so none is refused by another open's hold.
+enum class PathKind {
+  Missing,     // nothing at all
+  BrokenLink,  // a symbolic link that leads nowhere
+  File,        // a regular file
+  Folder,
+  Other,       // a device, pipe, socket and the like
+};
+PathKind KindOf(const std::string& path);
+
+// Whether this user may open the file at path to read (with write: to read
+// and write), leaving aside whether another open holds it.
+bool MayOpen(const std::string& path, bool write);
+
+// Whether this user may make new files in folder.
+bool MayCreateIn(const std::string& folder);
+
+// Whether both paths exist and name the same file, following symbolic links.
+bool SameFile(const std::string& a, const std::string& b);
 
 // Closes a handle when it leaves scope.
 class ScopedFile {

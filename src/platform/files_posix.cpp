@@ -458,4 +458,30 @@ bool StagedFile::Commit() {
   return SyncDescriptor(s.folderFd);
 }
 
+PathKind KindOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    // Something that cannot be looked at (a folder on the way that may not
+    // be searched) is there as far as anyone can tell, but is no usable file.
+    if (errno != ENOENT && errno != ENOTDIR) return PathKind::Other;
+    struct stat link {};
+    return ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) ? PathKind::BrokenLink : PathKind::Missing;
+  }
+  if (S_ISREG(st.st_mode)) return PathKind::File;
+  if (S_ISDIR(st.st_mode)) return PathKind::Folder;
+  return PathKind::Other;
+}
+
+bool MayOpen(const std::string& path, bool write) {
+  return ::access(path.c_str(), write ? (R_OK | W_OK) : R_OK) == 0;
+}
+
+bool MayCreateIn(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
 }  // namespace platform
