@@ -4,12 +4,23 @@
 // code the window uses. Exit status: 0 when everything succeeded, 1 when any
 // file failed, 2 for a usage error.
 #include <CLI/CLI.hpp>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#endif
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/edit.h"
@@ -55,6 +66,9 @@ int Run(int argc, char** argv) {
   CLI::App app{"Reads and writes the header of GXE program files: the ID, title and company texts, "
                "and the icon frames. Texts are UTF-8 on the command line and are stored in the code page.",
                std::string(cli::kProgramName)};
+  // The same arguments mean the same on every system: "/x" is a path on
+  // Windows too, never an option.
+  app.allow_windows_style_options(false);
   app.set_version_flag("--version", std::string(cli::kProgramName) + " " VARNICK_VERSION);
   app.require_subcommand(1);
   app.footer("Exit status: 0 when everything succeeded, 1 when any file failed, 2 for a usage error.");
@@ -193,9 +207,7 @@ int Run(int argc, char** argv) {
   return cli::kUsageError;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   platform::TreatFileSizeLimitAsWriteError();
   try {
     return Run(argc, argv);
@@ -204,3 +216,33 @@ int main(int argc, char** argv) {
     return cli::kFileFailed;
   }
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The arguments come from the system as UTF-16 (wmain, linked with
+// -municode), never through the ANSI code page, which cannot spell most
+// names; inside, as on every system, they are UTF-8.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int k = 0; k < argc; ++k) {
+    const int length = static_cast<int>(std::wcslen(argv[k]));
+    const int size = length == 0 ? 0 : ::WideCharToMultiByte(CP_UTF8, 0, argv[k], length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    if (size > 0) ::WideCharToMultiByte(CP_UTF8, 0, argv[k], length, utf8.data(), size, nullptr, nullptr);
+    arguments.push_back(std::move(utf8));
+  }
+  std::vector<char*> pointers;
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+
+  // Output is UTF-8, byte for byte as on Linux: a console shows it as such,
+  // and a file or pipe gets "\n" line ends, not "\r\n".
+  ::SetConsoleOutputCP(CP_UTF8);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  return Main(argc, pointers.data());
+}
+#else
+int main(int argc, char** argv) { return Main(argc, argv); }
+#endif

@@ -1,0 +1,447 @@
+// The file routines on Windows.
+//
+// Every open asks for no sharing at all (share mode 0), so while Varnick
+// holds a file every other open of it, by any program and under any name,
+// fails with a sharing violation. Paths arrive as UTF-8 and reach the system
+// as UTF-16, made absolute and given the "\\?\" prefix, so that names longer
+// than MAX_PATH work and no name is reinterpreted on the way.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+HANDLE AsHandle(FileHandle handle) { return reinterpret_cast<HANDLE>(handle); }
+FileHandle FromHandle(HANDLE handle) { return reinterpret_cast<FileHandle>(handle); }
+
+// The errno values callers look at, from the system's own error.
+void SetErrnoFrom(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      errno = EEXIST;
+      break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+      errno = ENOENT;
+      break;
+    case ERROR_ACCESS_DENIED:
+      errno = EACCES;
+      break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      errno = EBUSY;
+      break;
+    default:
+      errno = EIO;
+      break;
+  }
+}
+
+std::wstring Widen(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
+                                         nullptr, 0);
+  if (size <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  return wide;
+}
+
+std::string Narrow(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                         nullptr);
+  if (size <= 0) return {};
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
+bool StartsWith(const std::wstring& s, const wchar_t* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The form of path the system calls get: absolute, with "\\?\" (or
+// "\\?\UNC\") in front, which lifts the MAX_PATH limit and turns off the
+// system's own rewriting of the name. GetFullPathNameW does that rewriting
+// first, as any other program's open would: "/" becomes "\", "." and ".."
+// go, and a device name such as NUL or CON becomes "\\.\NUL". Empty when the
+// path is not valid UTF-8 or empty.
+std::wstring SystemPath(const std::string& utf8) {
+  const std::wstring wide = Widen(utf8);
+  if (wide.empty() || wide.find(L'\0') != std::wstring::npos) return {};
+  if (StartsWith(wide, L"\\\\?\\") || StartsWith(wide, L"\\\\.\\")) return wide;
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (size == 0) return {};
+    if (size < full.size()) {
+      full.resize(size);
+      break;
+    }
+    full.resize(size);  // the size needed, terminating zero included
+  }
+  if (StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\")) return full;
+  if (StartsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+// Refuses everything but a regular file on a disk: a folder (which
+// CreateFileW only opens when asked to), a device (NUL, CON, a serial port)
+// or a pipe, whose reads could block or never end.
+bool IsDiskFile(HANDLE h) {
+  if (::GetFileType(h) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  return ::GetFileInformationByHandle(h, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Opens path with no sharing. Gives the handle, or INVALID_HANDLE_VALUE with
+// errno set.
+HANDLE OpenExclusive(const std::wstring& path, DWORD access, DWORD disposition) {
+  if (path.empty()) {
+    errno = ENOENT;
+    return INVALID_HANDLE_VALUE;
+  }
+  const HANDLE h = ::CreateFileW(path.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) SetErrnoFrom(::GetLastError());
+  return h;
+}
+
+// Removes the file behind a handle that has DELETE access, by the handle
+// itself: whatever else comes to carry the name meanwhile is never touched.
+void DeleteAndClose(HANDLE h) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  ::SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition);
+  ::CloseHandle(h);
+}
+
+FileHandle OpenExisting(const std::string& path, DWORD access) {
+  const HANDLE h = OpenExclusive(SystemPath(path), access, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) return kInvalidHandle;
+  if (!IsDiskFile(h)) {
+    ::CloseHandle(h);
+    errno = EACCES;
+    return kInvalidHandle;
+  }
+  return FromHandle(h);
+}
+
+// A handle that only looks at a file's metadata: no read or write access,
+// so it is never refused for another open's hold, nor does it hold anything.
+HANDLE OpenForMetadata(const std::wstring& path, bool followLinks) {
+  if (path.empty()) return INVALID_HANDLE_VALUE;
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  return ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, flags, nullptr);
+}
+
+std::optional<FileIdentity> IdentityOfHandle(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(h, &info)) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+std::optional<FileIdentity> IdentityOfPath(const std::string& path, bool followLinks) {
+  const HANDLE h = OpenForMetadata(SystemPath(path), followLinks);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  const auto identity = IdentityOfHandle(h);
+  ::CloseHandle(h);
+  return identity;
+}
+
+// The largest piece one ReadFile or WriteFile call moves.
+constexpr std::int64_t kMaxCall = 1 << 30;
+
+}  // namespace
+
+FileHandle OpenRead(const std::string& path) { return OpenExisting(path, GENERIC_READ); }
+
+FileHandle OpenReadWrite(const std::string& path) { return OpenExisting(path, GENERIC_READ | GENERIC_WRITE); }
+
+// CREATE_NEW fails for any name that is taken, so the file is ours from the
+// start; DELETE access lets a failed create take it away again by handle.
+FileHandle CreateNew(const std::string& path) {
+  const HANDLE h = OpenExclusive(SystemPath(path), GENERIC_READ | GENERIC_WRITE | DELETE, CREATE_NEW);
+  if (h == INVALID_HANDLE_VALUE) return kInvalidHandle;
+  if (!IsDiskFile(h)) {
+    // A device answers CREATE_NEW without a file being made: leave it be.
+    // Anything else made here goes again.
+    if (::GetFileType(h) == FILE_TYPE_DISK) {
+      DeleteAndClose(h);
+    } else {
+      ::CloseHandle(h);
+    }
+    errno = EACCES;
+    return kInvalidHandle;
+  }
+  return FromHandle(h);
+}
+
+FileHandle Create(const std::string& path, bool* createdNew) {
+  // As on POSIX: first a new file; otherwise the existing one, opened without
+  // sharing and emptied only once it is ours alone. CREATE_ALWAYS and
+  // TRUNCATE_EXISTING are not used: they empty the file in the same call that
+  // could still be refused for the file's kind.
+  FileHandle fd = CreateNew(path);
+  const bool isNew = fd != kInvalidHandle;
+  if (!isNew) {
+    if (errno != EEXIST) return kInvalidHandle;
+    fd = OpenExisting(path, GENERIC_READ | GENERIC_WRITE);
+    if (fd == kInvalidHandle) return kInvalidHandle;
+    LARGE_INTEGER zero{};
+    if (!::SetFilePointerEx(AsHandle(fd), zero, nullptr, FILE_BEGIN) || !::SetEndOfFile(AsHandle(fd))) {
+      SetErrnoFrom(::GetLastError());
+      ::CloseHandle(AsHandle(fd));
+      return kInvalidHandle;
+    }
+  }
+  if (createdNew) *createdNew = isNew;
+  return fd;
+}
+
+std::int64_t Read(FileHandle handle, void* buffer, std::int64_t count) {
+  if (handle == kInvalidHandle || count < 0) return -1;
+  auto* out = static_cast<char*>(buffer);
+  std::int64_t done = 0;
+  while (done < count) {
+    DWORD got = 0;
+    const auto want = static_cast<DWORD>(std::min(count - done, kMaxCall));
+    if (!::ReadFile(AsHandle(handle), out + done, want, &got, nullptr)) {
+      if (::GetLastError() == ERROR_HANDLE_EOF) break;
+      return -1;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  return done;
+}
+
+std::int64_t Write(FileHandle handle, const void* buffer, std::int64_t count) {
+  if (handle == kInvalidHandle || count < 0) return -1;
+  const auto* in = static_cast<const char*>(buffer);
+  std::int64_t done = 0;
+  while (done < count) {
+    DWORD put = 0;
+    const auto want = static_cast<DWORD>(std::min(count - done, kMaxCall));
+    if (!::WriteFile(AsHandle(handle), in + done, want, &put, nullptr)) return done > 0 ? done : -1;
+    if (put == 0) break;
+    done += put;
+  }
+  return done;
+}
+
+// Through a bounded buffer: the system's own copy calls work on names, not on
+// the open handles whose positions and exclusive holds this copy relies on.
+std::int64_t CopyBytes(FileHandle source, FileHandle target, std::int64_t count) {
+  if (source == kInvalidHandle || target == kInvalidHandle || count < 0) return -1;
+  constexpr std::int64_t kChunk = 4 << 20;
+  std::vector<char> buffer(static_cast<std::size_t>(std::min(count, kChunk)));
+  std::int64_t done = 0;
+  while (done < count) {
+    const std::int64_t want = std::min<std::int64_t>(count - done, static_cast<std::int64_t>(buffer.size()));
+    const std::int64_t got = Read(source, buffer.data(), want);
+    if (got < 0) return done > 0 ? done : -1;
+    if (got == 0) break;
+    const std::int64_t put = Write(target, buffer.data(), got);
+    if (put > 0) done += put;
+    if (put != got) return done > 0 ? done : -1;
+  }
+  return done;
+}
+
+std::int64_t Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) {
+  if (handle == kInvalidHandle) return -1;
+  LARGE_INTEGER distance{};
+  distance.QuadPart = offset;
+  LARGE_INTEGER position{};
+  if (!::SetFilePointerEx(AsHandle(handle), distance, &position, origin == SeekOrigin::Begin ? FILE_BEGIN : FILE_END)) {
+    return -1;
+  }
+  return position.QuadPart;
+}
+
+void Close(FileHandle handle) {
+  if (handle != kInvalidHandle) ::CloseHandle(AsHandle(handle));
+}
+
+bool FileExists(const std::string& path) { return KindOf(path) == PathKind::File; }
+
+bool Remove(const std::string& path) {
+  const std::wstring wide = SystemPath(path);
+  return !wide.empty() && ::DeleteFileW(wide.c_str());
+}
+
+PathKind KindOf(const std::string& path) {
+  const std::wstring wide = SystemPath(path);
+  if (wide.empty()) return PathKind::Missing;
+  const HANDLE h = OpenForMetadata(wide, true);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME) {
+      const HANDLE link = OpenForMetadata(wide, false);
+      if (link == INVALID_HANDLE_VALUE) return PathKind::Missing;
+      ::CloseHandle(link);
+      return PathKind::BrokenLink;
+    }
+    return PathKind::Other;
+  }
+  PathKind kind = PathKind::Other;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(h) == FILE_TYPE_DISK && ::GetFileInformationByHandle(h, &info)) {
+    kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::File;
+  }
+  ::CloseHandle(h);
+  return kind;
+}
+
+// An open that shares everything: it is refused only for what the file's
+// attributes and permissions say, never for another open's hold.
+bool MayOpen(const std::string& path, bool write) {
+  const std::wstring wide = SystemPath(path);
+  if (wide.empty()) return false;
+  const HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ | (write ? GENERIC_WRITE : 0),
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(h);
+    return true;
+  }
+  // Held elsewhere without sharing: the open itself would be allowed.
+  return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// The read-only attribute of a folder does not stop files being made in it,
+// so only the folder's permissions can, and they are best asked by trying.
+bool MayCreateIn(const std::string& folder) {
+  const std::wstring wide = SystemPath(folder);
+  if (wide.empty()) return false;
+  const HANDLE h = ::CreateFileW(wide.c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(h);
+  return true;
+}
+
+std::optional<FileIdentity> IdentityOf(FileHandle handle) {
+  if (handle == kInvalidHandle) return std::nullopt;
+  return IdentityOfHandle(AsHandle(handle));
+}
+
+std::optional<FileIdentity> IdentityAt(const std::string& path) { return IdentityOfPath(path, false); }
+
+bool SameFile(const std::string& a, const std::string& b) {
+  const auto first = IdentityOfPath(a, true);
+  const auto second = IdentityOfPath(b, true);
+  return first && second && *first == *second;
+}
+
+// The one routine every sync goes through.
+bool Sync(FileHandle handle) { return handle != kInvalidHandle && ::FlushFileBuffers(AsHandle(handle)); }
+
+namespace {
+
+// The folder part of a system path ("\\?\C:\a\b.gxe" gives "\\?\C:\a\").
+std::wstring FolderOf(const std::wstring& path) {
+  const std::size_t slash = path.find_last_of(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+// A name in folder that no file has: the process, a counter and the clock
+// keep two writers apart, CREATE_NEW keeps out anything already there.
+HANDLE CreateTemporaryIn(const std::wstring& folder, const std::wstring& name, std::wstring& temporary) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = folder + L"." + name + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                std::to_wstring(counter++) + L"-" + std::to_wstring(::GetTickCount64()) + L".tmp";
+    const HANDLE h = ::CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    if (::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  temporary.clear();
+  return INVALID_HANDLE_VALUE;
+}
+
+// The final path of an open file, links resolved, as a "\\?\" path.
+std::wstring FinalPathOf(HANDLE h) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = ::GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    if (size == 0) return {};
+    if (size < path.size()) {
+      path.resize(size);
+      return path;
+    }
+    path.resize(size + 1);
+  }
+}
+
+}  // namespace
+
+StagedFile::StagedFile(const std::string& path, PlaceMode mode) : mode_(mode) {
+  std::wstring target = SystemPath(path);
+  if (target.empty() || target.back() == L'\\' || StartsWith(target, L"\\\\.\\")) return;
+  if (mode == PlaceMode::Replace) {
+    // Held from here to the move: a file that another program holds, that
+    // may not be written, or that is no regular file is refused before any
+    // byte is written, and nobody else opens it meanwhile.
+    held_ = OpenExisting(path, GENERIC_READ | GENERIC_WRITE);
+    if (held_ == kInvalidHandle) return;
+    const std::wstring final = FinalPathOf(AsHandle(held_));
+    if (!final.empty()) target = final;
+  }
+  const std::wstring folder = FolderOf(target);
+  const std::wstring name = target.substr(folder.size());
+  std::wstring temporary;
+  const HANDLE h = CreateTemporaryIn(folder, name, temporary);
+  if (h == INVALID_HANDLE_VALUE) {
+    Close(held_);
+    held_ = kInvalidHandle;
+    return;
+  }
+  handle_ = FromHandle(h);
+  target_ = Narrow(target);
+  temporary_ = Narrow(temporary);
+}
+
+// By the handle, so that only the temporary made here can go.
+StagedFile::~StagedFile() {
+  if (handle_ != kInvalidHandle) DeleteAndClose(AsHandle(handle_));
+  Close(held_);
+}
+
+bool StagedFile::valid() const { return handle_ != kInvalidHandle; }
+
+FileHandle StagedFile::handle() const { return handle_; }
+
+bool StagedFile::Commit() {
+  if (handle_ == kInvalidHandle) return false;
+  if (!Sync(handle_)) return false;
+  // The move needs both files closed: neither may be open without sharing
+  // while it is renamed or replaced. A program that opens either in between
+  // makes the move fail, and the name keeps what it had.
+  ::CloseHandle(AsHandle(handle_));
+  handle_ = kInvalidHandle;
+  Close(held_);
+  held_ = kInvalidHandle;
+  const std::wstring temporary = Widen(temporary_);
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (mode_ == PlaceMode::Replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (!::MoveFileExW(temporary.c_str(), Widen(target_).c_str(), flags)) {
+    ::DeleteFileW(temporary.c_str());
+    temporary_.clear();
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}
+
+}  // namespace platform
