@@ -21,6 +21,8 @@ varnick_packages=(
   # The accessibility check: a private session bus, the accessibility bus
   # and its Python reader.
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+  # The Windows build: the cross compiler, GoogleTest's sources, and Wine.
+  mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64
 )
 
 varnick_install_missing() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Varnick and runs every test: once in build/,
-# then again with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/.
+# then again with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/,
+# then the Windows build (format core and varnick-cli) in build-win/ under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
@@ -19,3 +20,6 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
 UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== Windows build, tested under Wine"
+bash scripts/build-windows.sh --test
