@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -54,16 +55,6 @@ std::wstring Widen(const std::string& utf8) {
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
   ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
   return wide;
-}
-
-std::string Narrow(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                         nullptr);
-  if (size <= 0) return {};
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr, nullptr);
-  return utf8;
 }
 
 bool StartsWith(const std::wstring& s, const wchar_t* prefix) { return s.rfind(prefix, 0) == 0; }
@@ -143,17 +134,17 @@ HANDLE OpenForMetadata(const std::wstring& path, bool followLinks) {
                        nullptr, OPEN_EXISTING, flags, nullptr);
 }
 
-std::optional<FileIdentity> IdentityOfHandle(HANDLE h) {
+std::optional<FileId> IdOfHandle(HANDLE h) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!::GetFileInformationByHandle(h, &info)) return std::nullopt;
-  return FileIdentity{info.dwVolumeSerialNumber,
+  return FileId{info.dwVolumeSerialNumber,
                       (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-std::optional<FileIdentity> IdentityOfPath(const std::string& path, bool followLinks) {
+std::optional<FileId> IdOfPath(const std::string& path, bool followLinks) {
   const HANDLE h = OpenForMetadata(SystemPath(path), followLinks);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-  const auto identity = IdentityOfHandle(h);
+  const auto identity = IdOfHandle(h);
   ::CloseHandle(h);
   return identity;
 }
@@ -331,21 +322,36 @@ bool MayCreateIn(const std::string& folder) {
   return true;
 }
 
-std::optional<FileIdentity> IdentityOf(FileHandle handle) {
+std::optional<FileId> IdOf(FileHandle handle) {
   if (handle == kInvalidHandle) return std::nullopt;
-  return IdentityOfHandle(AsHandle(handle));
+  return IdOfHandle(AsHandle(handle));
 }
 
-std::optional<FileIdentity> IdentityAt(const std::string& path) { return IdentityOfPath(path, false); }
+std::optional<FileId> IdAt(const std::string& path) { return IdOfPath(path, false); }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  const auto first = IdentityOfPath(a, true);
-  const auto second = IdentityOfPath(b, true);
+  const auto first = IdOfPath(a, true);
+  const auto second = IdOfPath(b, true);
   return first && second && *first == *second;
 }
 
+namespace {
+
+SyncObserver& Observer() {
+  static SyncObserver observer;
+  return observer;
+}
+
+}  // namespace
+
 // The one routine every sync goes through.
-bool Sync(FileHandle handle) { return handle != kInvalidHandle && ::FlushFileBuffers(AsHandle(handle)); }
+bool Sync(FileHandle handle) {
+  if (handle == kInvalidHandle) return false;
+  if (Observer() && !Observer()(handle)) return false;
+  return ::FlushFileBuffers(AsHandle(handle));
+}
+
+void SetSyncObserver(SyncObserver observer) { Observer() = std::move(observer); }
 
 namespace {
 
@@ -387,61 +393,71 @@ std::wstring FinalPathOf(HANDLE h) {
 
 }  // namespace
 
-StagedFile::StagedFile(const std::string& path, PlaceMode mode) : mode_(mode) {
-  std::wstring target = SystemPath(path);
-  if (target.empty() || target.back() == L'\\' || StartsWith(target, L"\\\\.\\")) return;
+struct StagedFile::State {
+  std::wstring target;     // where the file goes (for Replace: the file a link leads to)
+  std::wstring temporary;  // the temporary's name, while it has one
+  bool replace = false;    // an existing file is replaced
+  HANDLE handle = INVALID_HANDLE_VALUE;  // the temporary, open
+  HANDLE held = INVALID_HANDLE_VALUE;    // the existing target, held until the move
+};
+
+StagedFile::StagedFile(const std::string& path, PlaceMode mode) : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.target = SystemPath(path);
+  if (s.target.empty() || s.target.back() == L'\\' || StartsWith(s.target, L"\\\\.\\")) return;
   if (mode == PlaceMode::Replace) {
     // Held from here to the move: a file that another program holds, that
     // may not be written, or that is no regular file is refused before any
-    // byte is written, and nobody else opens it meanwhile.
-    held_ = OpenExisting(path, GENERIC_READ | GENERIC_WRITE);
-    if (held_ == kInvalidHandle) return;
-    const std::wstring final = FinalPathOf(AsHandle(held_));
-    if (!final.empty()) target = final;
+    // byte is written, and nobody else opens it meanwhile. Where nothing is
+    // at the name, the file is made new.
+    const FileHandle held = OpenExisting(path, GENERIC_READ | GENERIC_WRITE);
+    if (held == kInvalidHandle) {
+      if (errno != ENOENT || KindOf(path) != PathKind::Missing) return;
+    } else {
+      s.held = AsHandle(held);
+      s.replace = true;
+      const std::wstring final = FinalPathOf(s.held);
+      if (!final.empty()) s.target = final;
+    }
   }
-  const std::wstring folder = FolderOf(target);
-  const std::wstring name = target.substr(folder.size());
-  std::wstring temporary;
-  const HANDLE h = CreateTemporaryIn(folder, name, temporary);
-  if (h == INVALID_HANDLE_VALUE) {
-    Close(held_);
-    held_ = kInvalidHandle;
-    return;
+  const std::wstring folder = FolderOf(s.target);
+  s.handle = CreateTemporaryIn(folder, s.target.substr(folder.size()), s.temporary);
+  if (s.handle == INVALID_HANDLE_VALUE && s.held != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(s.held);
+    s.held = INVALID_HANDLE_VALUE;
   }
-  handle_ = FromHandle(h);
-  target_ = Narrow(target);
-  temporary_ = Narrow(temporary);
 }
 
 // By the handle, so that only the temporary made here can go.
 StagedFile::~StagedFile() {
-  if (handle_ != kInvalidHandle) DeleteAndClose(AsHandle(handle_));
-  Close(held_);
+  if (state_->handle != INVALID_HANDLE_VALUE) DeleteAndClose(state_->handle);
+  if (state_->held != INVALID_HANDLE_VALUE) ::CloseHandle(state_->held);
 }
 
-bool StagedFile::valid() const { return handle_ != kInvalidHandle; }
+bool StagedFile::valid() const { return state_->handle != INVALID_HANDLE_VALUE; }
 
-FileHandle StagedFile::handle() const { return handle_; }
+FileHandle StagedFile::handle() const {
+  return state_->handle == INVALID_HANDLE_VALUE ? kInvalidHandle : FromHandle(state_->handle);
+}
 
 bool StagedFile::Commit() {
-  if (handle_ == kInvalidHandle) return false;
-  if (!Sync(handle_)) return false;
+  State& s = *state_;
+  if (s.handle == INVALID_HANDLE_VALUE || !Sync(FromHandle(s.handle))) return false;
   // The move needs both files closed: neither may be open without sharing
   // while it is renamed or replaced. A program that opens either in between
-  // makes the move fail, and the name keeps what it had.
-  ::CloseHandle(AsHandle(handle_));
-  handle_ = kInvalidHandle;
-  Close(held_);
-  held_ = kInvalidHandle;
-  const std::wstring temporary = Widen(temporary_);
-  const DWORD flags = MOVEFILE_WRITE_THROUGH | (mode_ == PlaceMode::Replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  if (!::MoveFileExW(temporary.c_str(), Widen(target_).c_str(), flags)) {
-    ::DeleteFileW(temporary.c_str());
-    temporary_.clear();
-    return false;
+  // makes the move fail, and the name keeps what it had. MOVEFILE_WRITE_THROUGH
+  // returns only once the move is on the disk, the folder's sync here.
+  ::CloseHandle(s.handle);
+  s.handle = INVALID_HANDLE_VALUE;
+  if (s.held != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(s.held);
+    s.held = INVALID_HANDLE_VALUE;
   }
-  temporary_.clear();
-  return true;
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (s.replace ? MOVEFILE_REPLACE_EXISTING : 0);
+  const bool moved = ::MoveFileExW(s.temporary.c_str(), s.target.c_str(), flags);
+  if (!moved) ::DeleteFileW(s.temporary.c_str());
+  s.temporary.clear();
+  return moved;
 }
 
 }  // namespace platform
