@@ -114,10 +114,18 @@ void DeleteAndClose(HANDLE h) {
   ::CloseHandle(h);
 }
 
+// The read-only attribute refuses every open to write. Windows itself does
+// so; the check here keeps it so where the file system underneath lets an
+// administrator through (Wine run as root).
+bool ReadOnlyAttribute(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  return ::GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY);
+}
+
 FileHandle OpenExisting(const std::string& path, DWORD access) {
   const HANDLE h = OpenExclusive(SystemPath(path), access, OPEN_EXISTING);
   if (h == INVALID_HANDLE_VALUE) return kInvalidHandle;
-  if (!IsDiskFile(h)) {
+  if (!IsDiskFile(h) || ((access & GENERIC_WRITE) && ReadOnlyAttribute(h))) {
     ::CloseHandle(h);
     errno = EACCES;
     return kInvalidHandle;
@@ -303,11 +311,15 @@ bool MayOpen(const std::string& path, bool write) {
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h != INVALID_HANDLE_VALUE) {
+    const bool readOnly = write && ReadOnlyAttribute(h);
     ::CloseHandle(h);
-    return true;
+    return !readOnly;
   }
-  // Held elsewhere without sharing: the open itself would be allowed.
-  return ::GetLastError() == ERROR_SHARING_VIOLATION;
+  // Held elsewhere without sharing: the open itself would be allowed, as
+  // far as the attributes say.
+  if (::GetLastError() != ERROR_SHARING_VIOLATION) return false;
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(write && (attributes & FILE_ATTRIBUTE_READONLY));
 }
 
 // The read-only attribute of a folder does not stop files being made in it,
