@@ -8,7 +8,9 @@
 # parameterized tests show the value rather than its index. ENVIRONMENT: one
 # variable set for every test (gtest_discover_tests splits a list, so only
 # one). Leaks that LeakSanitizer finds inside the system's libraries are
-# listed in tests/lsan.supp; our own never are.
+# listed in tests/lsan.supp; our own never are. In the Windows build the
+# executable runs under Wine (CMAKE_CROSSCOMPILING_EMULATOR), for discovery
+# as for the tests.
 function(varnick_gtest name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_MAIN;PRETTY_VALUES" "PREFIX;ENVIRONMENT" "SOURCES;LIBRARIES")
   if(NOT arg_PREFIX OR NOT arg_SOURCES)
@@ -27,6 +29,11 @@ function(varnick_gtest name)
     list(APPEND options NO_PRETTY_VALUES)
   endif()
   set(properties ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  if(WIN32)
+    # Under Wine, beside the wineserver that tests/CMakeLists.txt keeps up
+    # for the whole run.
+    list(APPEND properties FIXTURES_REQUIRED wine)
+  endif()
   if(arg_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${arg_ENVIRONMENT}")
   endif()

@@ -30,6 +30,10 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${VARNI
 set(CLI11_FOUND TRUE)
 set(nlohmann_json_FOUND TRUE)
 
+# Paths that tests hand to a program of this build, as Wine sees them: its
+# drive Z: is the host's root.
+set(VARNICK_HOST_ROOT "Z:")
+
 # Wine runs the programs: the build's test discovery and CTest go through
 # tools/wine-run, which keeps Wine's state in a throw-away prefix in the build
 # folder, quiet and without a display.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "run_program.h"
+
 namespace testing_support {
 
 // The number of descriptors this process has open right now.
@@ -68,26 +70,5 @@ class SmallFileSystem {
 
 // The names in a folder, sorted, hidden ones included.
 std::vector<std::string> NamesIn(const std::filesystem::path& dir);
-
-struct RunResult {
-  int exitStatus = -1;  // the program's exit status; -1 when it did not exit normally
-  std::string out;
-  std::string err;
-};
-
-struct RunOptions {
-  // Where the program's standard output goes; empty for RunResult::out.
-  std::string standardOutput{};
-  // The most bytes the program may write into any one file: a write beyond
-  // fails as on a full disk. SIGXFSZ keeps its default action (ending the
-  // process), so the program must turn it into a reported write error itself.
-  std::optional<std::uint64_t> fileSizeLimit{};
-};
-
-// Runs a built program with the given arguments and standard input from
-// /dev/null, and waits for it. A sanitizer's report on its error stream
-// fails the test: in the sanitized build the program is sanitized too.
-RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     const RunOptions& options = {});
 
 }  // namespace testing_support

@@ -1,0 +1,79 @@
+// The test helpers whose means differ from system to system, under one
+// name each, and the system's own helpers beside them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <system_error>
+#include <string>
+
+#ifdef _WIN32
+#include "win32_test_support.h"
+#else
+#include <unistd.h>
+
+#include "posix_test_support.h"
+#endif
+
+namespace testing_support {
+
+// The files this process has open right now: descriptors on POSIX, handles
+// on Windows. A test compares the count before and after.
+inline int OpenFileCount() {
+#ifdef _WIN32
+  return OpenHandleCount();
+#else
+  return OpenDescriptorCount();
+#endif
+}
+
+// Makes a symbolic link at link that leads to target, or throws. Gives
+// false where a test cannot make one: on Windows that needs a privilege (or
+// developer mode), and the C++ library there does not offer it.
+inline bool MakeSymlink(const std::string& target, const std::string& link) {
+#ifdef _WIN32
+  (void)target;
+  (void)link;
+  return false;
+#else
+  if (::symlink(target.c_str(), link.c_str()) != 0) throw std::runtime_error("cannot make the link " + link);
+  return true;
+#endif
+}
+
+// Makes the file read-only: its mode bits on POSIX (which bind only a user
+// other than root: see RunUnprivileged), its read-only attribute on Windows.
+inline void MakeReadOnly(const std::string& path) {
+#ifdef _WIN32
+  SetReadOnly(path, true);
+#else
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+#endif
+}
+
+#ifdef _WIN32
+// The read-only attribute binds every user, administrators included, so
+// there is no user to drop to: the body runs here.
+inline int RunUnprivileged(const std::function<int()>& body) { return body(); }
+inline void OpenToEveryone(const std::filesystem::path&) {}
+#endif
+
+inline constexpr const char* kNoSymlinks = "no symbolic links here: on Windows they need a privilege";
+
+// Runs a test's set-up; where it needs a symbolic link that this system does
+// not let a test make (std::filesystem on Windows says so), the test skips.
+#define VARNICK_SET_UP_OR_SKIP(statement)                                                       \
+  try {                                                                                       \
+    statement;                                                                                \
+  } catch (const std::filesystem::filesystem_error& e) {                                      \
+    if (e.code() != std::errc::function_not_supported) throw;                                 \
+    GTEST_SKIP() << ::testing_support::kNoSymlinks;                                           \
+  }
+
+}  // namespace testing_support
