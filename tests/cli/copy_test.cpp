@@ -101,6 +101,9 @@ class CopyFailingPartWay : public testing::TestWithParam<FailedCopyCase> {};
 
 TEST_P(CopyFailingPartWay, LeavesNoNewTargetBehind) {
   const FailedCopyCase& c = GetParam();
+#ifdef _WIN32
+  GTEST_SKIP() << "no file-size limit for a process on Windows";
+#endif
   constexpr std::uint64_t kLimit = 64 * 1024;
   TempDir dir;
   const Bytes original = MakeGxe({.tailLength = 1 << 20, .seed = 26});

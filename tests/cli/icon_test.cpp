@@ -225,7 +225,10 @@ TEST(IconAllFailingPartWay, RemovesTheBitmapsItMade) {
 
   const RunResult run = RunCli({"icon", dir / "a.gxe", "--all", "--output", folder, "--force"});
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.err, "varnick-cli: " + folder + "/frame-002.bmp: cannot be created: is a folder\n");
+  // The program names the file as the system joins folder and name ("\\"
+  // between them on Windows).
+  EXPECT_EQ(run.err, "varnick-cli: " + (fs::path(folder) / "frame-002.bmp").string() +
+                         ": cannot be created: is a folder\n");
 
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());

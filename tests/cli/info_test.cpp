@@ -1,7 +1,9 @@
 // varnick-cli info: lists each file's header, as text or as JSON that carries
 // every field's exact bytes.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -165,7 +167,11 @@ class InfoToAFullDevice : public testing::TestWithParam<UnwritableCase> {};
 
 TEST_P(InfoToAFullDevice, FailsAndSaysSo) {
   const UnwritableCase& c = GetParam();
+#ifdef _WIN32
+  GTEST_SKIP() << "no device that fails every write on Windows";
+#else
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full here";
+#endif
   TempDir dir;
   WriteAll(dir / "a.gxe", MakeGxe({.seed = 55}));
   std::vector<std::string> args{"info"};

@@ -28,7 +28,8 @@ class Refusal : public testing::TestWithParam<RefusalCase> {};
 TEST_P(Refusal, ChangesNothingAndSaysWhy) {
   const RefusalCase& c = GetParam();
   TempDir dir;
-  const std::vector<std::string> args = c.setup(dir);
+  std::vector<std::string> args;
+  VARNICK_SET_UP_OR_SKIP(args = c.setup(dir));
   const auto before = Snapshot(dir.path());
 
   const RunResult run = RunCli(args);

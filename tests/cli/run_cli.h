@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "posix_test_support.h"
+#include "system_test_support.h"
 #include "test_support.h"
 
 namespace cli_test {

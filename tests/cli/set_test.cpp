@@ -96,7 +96,7 @@ TEST(SetCommandThroughALink, ChangesTheFileTheLinkNames) {
   const Bytes original = MakeGxe({.seed = 11});
   WriteAll(dir / "real.gxe", original);
   WriteAll(dir / "window.gxe", original);
-  std::filesystem::create_symlink("real.gxe", dir / "link.gxe");
+  VARNICK_SET_UP_OR_SKIP(std::filesystem::create_symlink("real.gxe", dir / "link.gxe"));
 
   const RunResult run = RunCli({"set", dir / "link.gxe", "--title", "Linked"});
   ASSERT_EQ(run.exitStatus, 0) << run.err;

@@ -1,18 +1,23 @@
 #include "gxe/fileops.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <vector>
 
 #include "platform/files.h"
-#include "posix_test_support.h"
+#include "system_test_support.h"
 #include "test_support.h"
 
 namespace {
@@ -37,10 +42,10 @@ HeaderTexts AllTexts(std::string id, std::string name, std::string company) {
 
 class FileOpsTest : public ::testing::Test {
  protected:
-  void SetUp() override { descriptors_ = OpenDescriptorCount(); }
+  void SetUp() override { descriptors_ = OpenFileCount(); }
   void TearDown() override {
     platform::SetSyncObserver({});
-    EXPECT_EQ(OpenDescriptorCount(), descriptors_) << "a file was left open";
+    EXPECT_EQ(OpenFileCount(), descriptors_) << "a file was left open";
   }
 
   TempDir dir_;
@@ -162,14 +167,19 @@ TEST_F(FileOpsTest, SaveRefusesTargetsThatAreNoGxeFileAndLeavesEverythingAlone) 
   WriteAll(dir_.file("empty"), {});
   WriteAll(dir_.file("three"), {0x6C, 0, 0});
   WriteAll(dir_.file("readonly.gxe"), PatternedGxe(1));
-  ASSERT_EQ(::chmod(dir_.file("readonly.gxe").c_str(), 0444), 0);
+  MakeReadOnly(dir_.file("readonly.gxe"));
   WriteAll(dir_.file("held.gxe"), PatternedGxe(1));
+  // Read before the hold: on Windows nothing reads a held file.
+  const std::vector<std::string> names{"wrongtag", "empty", "three", "missing", "readonly.gxe", "held.gxe"};
+  std::map<std::string, Bytes> before;
+  for (const std::string& name : names) {
+    if (std::filesystem::exists(dir_.file(name))) before[name] = ReadAll(dir_.file(name));
+  }
   platform::ScopedFile holder(platform::OpenRead(dir_.file("held.gxe")));
 
-  for (const std::string name : {"wrongtag", "empty", "three", "missing", "readonly.gxe", "held.gxe"}) {
+  for (const std::string& name : names) {
     const std::string path = dir_.file(name);
-    const bool existed = std::filesystem::exists(path);
-    const Bytes before = existed ? ReadAll(path) : Bytes{};
+    const bool existed = before.count(name) > 0;
     // Run unprivileged so that the read-only file really is read-only; the
     // child reports the result and whether the image stayed as it was.
     const int outcome = RunUnprivileged([&] {
@@ -181,15 +191,15 @@ TEST_F(FileOpsTest, SaveRefusesTargetsThatAreNoGxeFileAndLeavesEverythingAlone) 
     });
     EXPECT_EQ(outcome, 0) << name;
     EXPECT_EQ(std::filesystem::exists(path), existed) << name;
-    if (existed) {
-      EXPECT_EQ(ReadAll(path), before) << name;
-    }
   }
+  holder.close();
+  for (const auto& [name, bytes] : before) EXPECT_EQ(ReadAll(dir_.file(name)), bytes) << name;
 }
 
 TEST_F(FileOpsTest, SaveReportsAWriteThatIsCutShort) {
   const Bytes target = PatternedGxe(1);
   WriteAll(dir_.file("t.gxe"), target);
+  VARNICK_SKIP_WITHOUT_CHILD_PROCESSES();
   const ChildEnd outcome = RunInChildWithFileSizeLimit(50, [&] {
     GxeHeader image{};
     return gxe::SaveHeader(dir_.file("t.gxe"), image, AllTexts("A", "B", "C")) == gxe::SaveResult::WriteError ? 0 : 1;
@@ -262,9 +272,10 @@ TEST_F(FileOpsTest, SaveAsAlwaysGivesTheCopyTheLoadedFilesOwnFrame0) {
 TEST_F(FileOpsTest, SaveAsOntoTheLoadedFileByAnyNameLeavesItAsItWas) {
   const Bytes source = PatternedGxe(3, 100, 8);
   WriteAll(dir_.file("src.gxe"), source);
-  ASSERT_EQ(::symlink(dir_.file("src.gxe").c_str(), dir_.file("sym.gxe").c_str()), 0);
-  ASSERT_EQ(::link(dir_.file("src.gxe").c_str(), dir_.file("hard.gxe").c_str()), 0);
-  for (const std::string name : {"src.gxe", "sym.gxe", "hard.gxe"}) {
+  std::filesystem::create_hard_link(dir_.file("src.gxe"), dir_.file("hard.gxe"));
+  std::vector<std::string> names{"src.gxe", "hard.gxe"};
+  if (MakeSymlink(dir_.file("src.gxe"), dir_.file("sym.gxe"))) names.push_back("sym.gxe");
+  for (const std::string& name : names) {
     GxeHeader image = ImageOf(source);
     EXPECT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file(name), image, AllTexts("X", "Y", "Z"), kReplace),
               gxe::SaveAsResult::CannotCreateTarget)
@@ -282,7 +293,7 @@ TEST_F(FileOpsTest, SaveAsRefusesAReadOnlyOrHeldTargetAndLeavesIt) {
   WriteAll(dir_.file("src.gxe"), source);
   const Bytes old = PatternedGxe(2, 0, 3);
   WriteAll(dir_.file("readonly.gxe"), old);
-  ASSERT_EQ(::chmod(dir_.file("readonly.gxe").c_str(), 0444), 0);
+  MakeReadOnly(dir_.file("readonly.gxe"));
   const int outcome = RunUnprivileged([&] {
     GxeHeader image = ImageOf(source);
     return gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("readonly.gxe"), image, AllTexts("A", "B", "C"),
@@ -299,6 +310,7 @@ TEST_F(FileOpsTest, SaveAsRefusesAReadOnlyOrHeldTargetAndLeavesIt) {
   GxeHeader image = ImageOf(source);
   EXPECT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("held.gxe"), image, AllTexts("A", "B", "C"), kReplace),
             gxe::SaveAsResult::CannotCreateTarget);
+  holder.close();  // on Windows nothing reads a held file
   EXPECT_EQ(ReadAll(dir_.file("held.gxe")), old);
 }
 
@@ -323,6 +335,7 @@ TEST_F(FileOpsTest, SaveAsWithAGoneOrShortSourceCreatesNothing) {
 TEST_F(FileOpsTest, SaveAsReportsACopyCutShortAndRemovesTheNewTarget) {
   const Bytes source = PatternedGxe(8, 0, 2);  // 8324 bytes, past the limit below
   WriteAll(dir_.file("src.gxe"), source);
+  VARNICK_SKIP_WITHOUT_CHILD_PROCESSES();
   const ChildEnd outcome = RunInChildWithFileSizeLimit(4096, [&] {
     GxeHeader image = ImageOf(source);
     return gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file("copy.gxe"), image, AllTexts("A", "B", "C"), kNew) ==
@@ -353,6 +366,7 @@ struct SaveAsFaultCase {
 class SaveAsFaults : public FileOpsTest, public ::testing::WithParamInterface<SaveAsFaultCase> {};
 
 TEST_P(SaveAsFaults, TheTargetHoldsTheWholeOldFileOrTheWholeCopy) {
+  VARNICK_SKIP_WITHOUT_CHILD_PROCESSES();
   const SaveAsFaultCase& c = GetParam();
   std::optional<SmallFileSystem> small;
   std::string folder = dir_.path().string();

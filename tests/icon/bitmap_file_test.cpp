@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
-#include "posix_test_support.h"
+#include "system_test_support.h"
 #include "test_support.h"
 
 namespace {
@@ -154,6 +154,7 @@ TEST_F(BitmapFileWriting, UncreatableTargetsReportTheirPath) {
 
 // Runs the writer where files may not grow beyond `limit` bytes, which cuts
 // the export off where a full disk would, and tells what it returned.
+#ifndef _WIN32
 std::string WriteWithFileSizeLimit(const std::string& path, const icon::BitmapFile& file, std::uint64_t limit) {
   return testing_support::RunWithFileSizeLimit(limit, [&]() -> std::string {
     switch (icon::WriteBitmapFile(path, file)) {
@@ -169,10 +170,14 @@ std::string WriteWithFileSizeLimit(const std::string& path, const icon::BitmapFi
     return "no outcome";
   });
 }
+#endif
 
 // Wherever the file-size limit cuts the export off, the name holds what it
 // held before: nothing for a new bitmap, the whole old file for one replaced.
 TEST_F(BitmapFileWriting, AWriteCutOffReportsStreamWriteErrorAndLeavesTheNameAsItWas) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no file-size limit for a process on Windows";
+#else
   const icon::BitmapFile file = icon::BitmapFileForFrame(testing_support::ScrambledFrame(12));
   const icon::BitmapFile old = icon::BitmapFileForFrame(testing_support::ScrambledFrame(13));
   struct Case {
@@ -204,6 +209,7 @@ TEST_F(BitmapFileWriting, AWriteCutOffReportsStreamWriteErrorAndLeavesTheNameAsI
       }
     }
   }
+#endif
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "icon/bitmap_file.h"
-#include "posix_test_support.h"
+#include "system_test_support.h"
 #include "test_support.h"
 
 namespace {

@@ -1,13 +1,16 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <filesystem>
 #include <functional>
 
-#include "posix_test_support.h"
+#include "system_test_support.h"
 #include "test_support.h"
 
 namespace {
@@ -19,8 +22,8 @@ using platform::SeekOrigin;
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { descriptorsBefore_ = OpenDescriptorCount(); }
-  void TearDown() override { EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore_) << "a descriptor was left open"; }
+  void SetUp() override { descriptorsBefore_ = OpenFileCount(); }
+  void TearDown() override { EXPECT_EQ(OpenFileCount(), descriptorsBefore_) << "a descriptor was left open"; }
 
   TempDir dir_;
   int descriptorsBefore_ = 0;
@@ -92,6 +95,9 @@ TEST_F(FilesTest, CopyBytesCopiesFromPositionToPosition) {
 // Between two kinds of file system the kernel refuses to copy by itself, and
 // the bytes go through a buffer instead.
 TEST_F(FilesTest, CopyBytesAcrossFileSystems) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows copies through the buffer always; there is no kernel copy to fall back from";
+#else
   if (!std::filesystem::is_directory("/dev/shm")) GTEST_SKIP() << "no tmpfs at /dev/shm";
   std::string pattern = "/dev/shm/varnick-test-XXXXXX";
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -106,6 +112,7 @@ TEST_F(FilesTest, CopyBytesAcrossFileSystems) {
   }
   EXPECT_TRUE(ReadAll(other) == source);
   std::filesystem::remove_all(pattern);
+#endif
 }
 
 TEST_F(FilesTest, InvalidHandleFailsEveryCall) {
@@ -118,23 +125,31 @@ TEST_F(FilesTest, InvalidHandleFailsEveryCall) {
 
 TEST_F(FilesTest, FileExistsOnlyForRegularFiles) {
   WriteAll(dir_.file("f"), {1});
-  ASSERT_EQ(::symlink(dir_.file("f").c_str(), dir_.file("link").c_str()), 0);
-  ASSERT_EQ(::mkdir(dir_.file("folder").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir_.file("folder")));
   EXPECT_TRUE(platform::FileExists(dir_.file("f")));
-  EXPECT_TRUE(platform::FileExists(dir_.file("link")));
+  if (MakeSymlink(dir_.file("f"), dir_.file("link"))) {
+    EXPECT_TRUE(platform::FileExists(dir_.file("link")));
+  }
   EXPECT_FALSE(platform::FileExists(dir_.file("folder")));
   EXPECT_FALSE(platform::FileExists(dir_.file("missing")));
 }
 
+// A FIFO on POSIX; on Windows, which has none in the file system, the NUL
+// device, which answers opens as readily.
 TEST_F(FilesTest, OpensRefuseFoldersMissingFilesAndFifos) {
-  ASSERT_EQ(::mkdir(dir_.file("folder").c_str(), 0755), 0);
-  ASSERT_EQ(::mkfifo(dir_.file("fifo").c_str(), 0644), 0);
-  for (const std::string name : {"folder", "missing", "fifo"}) {
-    EXPECT_EQ(platform::OpenRead(dir_.file(name)), kInvalidHandle) << name;
-    EXPECT_EQ(platform::OpenReadWrite(dir_.file(name)), kInvalidHandle) << name;
+  ASSERT_TRUE(std::filesystem::create_directory(dir_.file("folder")));
+#ifdef _WIN32
+  const std::string fifo = "NUL";
+#else
+  const std::string fifo = dir_.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+#endif
+  for (const std::string& path : {dir_.file("folder"), dir_.file("missing"), fifo}) {
+    EXPECT_EQ(platform::OpenRead(path), kInvalidHandle) << path;
+    EXPECT_EQ(platform::OpenReadWrite(path), kInvalidHandle) << path;
   }
   EXPECT_EQ(platform::Create(dir_.file("folder")), kInvalidHandle);
-  EXPECT_EQ(platform::Create(dir_.file("fifo")), kInvalidHandle);
+  EXPECT_EQ(platform::Create(fifo), kInvalidHandle);
   EXPECT_EQ(platform::Create(dir_.file("no/such/folder/x")), kInvalidHandle);
   EXPECT_FALSE(std::filesystem::exists(dir_.file("no")));
 }
@@ -151,9 +166,10 @@ TEST_F(FilesTest, CreateEmptiesAnExistingFileAndSaysSo) {
 
 TEST_F(FilesTest, CreateNewRefusesEveryExistingName) {
   WriteAll(dir_.file("old"), {4, 5});
-  ASSERT_EQ(::symlink(dir_.file("nowhere").c_str(), dir_.file("dangling").c_str()), 0);
   EXPECT_EQ(platform::CreateNew(dir_.file("old")), kInvalidHandle);
-  EXPECT_EQ(platform::CreateNew(dir_.file("dangling")), kInvalidHandle);
+  if (MakeSymlink(dir_.file("nowhere"), dir_.file("dangling"))) {
+    EXPECT_EQ(platform::CreateNew(dir_.file("dangling")), kInvalidHandle);
+  }
   EXPECT_EQ(ReadAll(dir_.file("old")), (Bytes{4, 5}));
   EXPECT_FALSE(std::filesystem::exists(dir_.file("nowhere")));
   platform::ScopedFile fresh(platform::CreateNew(dir_.file("fresh")));
@@ -161,12 +177,20 @@ TEST_F(FilesTest, CreateNewRefusesEveryExistingName) {
   EXPECT_EQ(platform::OpenRead(dir_.file("fresh")), kInvalidHandle) << "held like any other open";
 }
 
+// Read-only by its mode bits, for a user they bind (POSIX), or by its
+// read-only attribute (Windows).
 TEST_F(FilesTest, FailedCreateLeavesAReadOnlyFileUntouched) {
-  OpenToEveryone(dir_.path());
   const std::string path = dir_.file("ro");
   WriteAll(path, {9, 8, 7});
+#ifdef _WIN32
+  SetReadOnly(path, true);
+  EXPECT_EQ(platform::Create(path), kInvalidHandle);
+  SetReadOnly(path, false);
+#else
+  OpenToEveryone(dir_.path());
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   EXPECT_EQ(RunUnprivileged([&] { return platform::Create(path) == kInvalidHandle ? 0 : 1; }), 0);
+#endif
   EXPECT_EQ(ReadAll(path), (Bytes{9, 8, 7}));
 }
 
@@ -176,27 +200,31 @@ TEST_F(FilesTest, SecondOpenOfAHeldFileFailsByAnyName) {
   const std::string path = dir_.file("held");
   const Bytes content{1, 2, 3, 4};
   WriteAll(path, content);
-  ASSERT_EQ(::symlink(path.c_str(), dir_.file("sym").c_str()), 0);
-  ASSERT_EQ(::link(path.c_str(), dir_.file("hard").c_str()), 0);
+  // The hard link is made with CreateHardLinkW on Windows.
+  std::filesystem::create_hard_link(path, dir_.file("hard"));
+  std::vector<std::string> names{"held", "hard"};
+  if (MakeSymlink(path, dir_.file("sym"))) names.push_back("sym");
 
   const std::vector<std::pair<const char*, std::function<FileHandle()>>> firstOpens = {
       {"OpenRead", [&] { return platform::OpenRead(path); }},
       {"OpenReadWrite", [&] { return platform::OpenReadWrite(path); }},
-      {"Create", [&] { return platform::Create(dir_.file("sym")); }},
+      {"Create", [&] { return platform::Create(dir_.file(names.back())); }},
   };
   for (const auto& [firstName, first] : firstOpens) {
     WriteAll(path, content);
     const FileHandle held = first();
     ASSERT_NE(held, kInvalidHandle) << firstName;
-    const Bytes whileHeld = ReadAll(path);
-    for (const std::string name : {"held", "sym", "hard"}) {
+    // What the file holds while held: the first open's own create empties
+    // it. (Read after the release: on Windows nothing reads a held file.)
+    const Bytes whileHeld = std::string(firstName) == "Create" ? Bytes{} : content;
+    for (const std::string& name : names) {
       const std::string other = dir_.file(name);
       EXPECT_EQ(platform::OpenRead(other), kInvalidHandle) << firstName << " then OpenRead " << name;
       EXPECT_EQ(platform::OpenReadWrite(other), kInvalidHandle) << firstName << " then OpenReadWrite " << name;
       EXPECT_EQ(platform::Create(other), kInvalidHandle) << firstName << " then Create " << name;
     }
-    EXPECT_EQ(ReadAll(path), whileHeld) << "a refused create must not truncate (" << firstName << ")";
     platform::Close(held);
+    EXPECT_EQ(ReadAll(path), whileHeld) << "a refused create must not truncate (" << firstName << ")";
     platform::ScopedFile again(platform::OpenRead(dir_.file("hard")));
     EXPECT_TRUE(again.valid()) << "released after " << firstName;
   }
@@ -205,6 +233,16 @@ TEST_F(FilesTest, SecondOpenOfAHeldFileFailsByAnyName) {
 TEST_F(FilesTest, SecondOpenFailsAgainstAnotherProcessHoldingTheFile) {
   const std::string path = dir_.file("shared");
   WriteAll(path, {5, 6, 7});
+#ifdef _WIN32
+  // Another program that opens the file without sharing, as Varnick does.
+  {
+    HeldElsewhere other(path);
+    ASSERT_TRUE(other.held()) << other.answer();
+    EXPECT_EQ(platform::OpenRead(path), kInvalidHandle);
+    EXPECT_EQ(platform::Create(path), kInvalidHandle);
+  }
+  EXPECT_EQ(ReadAll(path), (Bytes{5, 6, 7}));
+#else
   int ready[2], release[2];
   ASSERT_EQ(::pipe(ready), 0);
   ASSERT_EQ(::pipe(release), 0);
@@ -229,6 +267,7 @@ TEST_F(FilesTest, SecondOpenFailsAgainstAnotherProcessHoldingTheFile) {
   int status = 0;
   ::waitpid(child, &status, 0);
   for (int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
+#endif
   platform::ScopedFile after(platform::OpenRead(path));
   EXPECT_TRUE(after.valid());
 }

@@ -6,6 +6,7 @@
 
 #include "run_program.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -62,6 +63,37 @@ inline void MakeReadOnly(const std::string& path) {
 // there is no user to drop to: the body runs here.
 inline int RunUnprivileged(const std::function<int()>& body) { return body(); }
 inline void OpenToEveryone(const std::filesystem::path&) {}
+#endif
+
+#ifdef _WIN32
+// Windows has no fork: the tests that make a fault in a child process (a
+// file-size limit, a kill part-way, a full small file system) skip there
+// before they reach these, which only keep those tests building.
+struct ChildEnd {
+  bool exited = false;
+  int code = -1;
+  int signal = 0;
+};
+inline ChildEnd RunInChild(const std::function<int()>&) {
+  ADD_FAILURE() << "no child processes on Windows";
+  return {};
+}
+inline ChildEnd RunInChildWithFileSizeLimit(std::uint64_t, const std::function<int()>&) {
+  ADD_FAILURE() << "no file-size limit for a process on Windows";
+  return {};
+}
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(std::size_t) {}
+  bool mounted() const { return false; }
+  std::string reason() const { return "no small volume to fill on Windows"; }
+  std::string file(const std::string& name) const { return name; }
+  std::filesystem::path path() const { return {}; }
+};
+#define VARNICK_SKIP_WITHOUT_CHILD_PROCESSES() \
+  GTEST_SKIP() << "the fault is made in a forked child process, which Windows does not have"
+#else
+#define VARNICK_SKIP_WITHOUT_CHILD_PROCESSES() static_cast<void>(0)
 #endif
 
 inline constexpr const char* kNoSymlinks = "no symbolic links here: on Windows they need a privilege";
