@@ -341,6 +341,32 @@ std::optional<FileId> IdOf(FileHandle handle) {
 
 std::optional<FileId> IdAt(const std::string& path) { return IdOfPath(path, false); }
 
+bool NameTaken(const std::string& path) {
+  // The attributes of the name itself: a symbolic link counts even when it
+  // leads nowhere.
+  const std::wstring wide = SystemPath(path);
+  return !wide.empty() && ::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The name is opened for deletion and checked through that same handle, so
+// no other file can take the name between the check and the removal.
+bool RemoveIfSame(const std::string& path, const FileId& id) {
+  const std::wstring wide = SystemPath(path);
+  if (wide.empty()) return false;
+  const HANDLE h = ::CreateFileW(wide.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool removed = false;
+  if (IdOfHandle(h) == id) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    removed = ::SetFileInformationByHandle(h, FileDispositionInfo, &disposition, sizeof disposition);
+  }
+  ::CloseHandle(h);
+  return removed;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
   const auto first = IdOfPath(a, true);
   const auto second = IdOfPath(b, true);
@@ -364,6 +390,10 @@ bool Sync(FileHandle handle) {
 }
 
 void SetSyncObserver(SyncObserver observer) { Observer() = std::move(observer); }
+
+// Windows sets no file-size limit on a process, so no signal can end one
+// part-way through a write: nothing to turn off.
+void TreatFileSizeLimitAsWriteError() {}
 
 namespace {
 
