@@ -86,21 +86,29 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
+bool EscapedInPath(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
 // A path in the plain listing: every byte as it is, except control
-// characters (which would break the listing's lines) as \xNN and the
-// backslash itself as \\, so that every path can be read back exactly.
+// characters (which would break the listing's lines) as \xNN, so that every
+// path can be read back exactly. A backslash is doubled only where it could
+// be read as the start of such an escape (before a backslash, an "x" or an
+// escaped byte); elsewhere it stays single, so that a Windows path reads as
+// it is. Reading back: "\\" is a backslash, "\xNN" the byte NN, and any
+// other backslash itself.
 std::string PrintablePath(std::string_view path) {
   std::string out;
   out.reserve(path.size());
-  for (const char ch : path) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F) {
+  for (std::size_t k = 0; k < path.size(); ++k) {
+    const auto c = static_cast<unsigned char>(path[k]);
+    if (EscapedInPath(c)) {
       out += "\\x";
       out += Hex({&c, 1});
     } else if (c == '\\') {
-      out += "\\\\";
+      const auto next = k + 1 < path.size() ? static_cast<unsigned char>(path[k + 1]) : 0;
+      const bool ambiguous = k + 1 < path.size() && (next == '\\' || next == 'x' || EscapedInPath(next));
+      out += ambiguous ? "\\\\" : "\\";
     } else {
-      out += ch;
+      out += path[k];
     }
   }
   return out;

@@ -1,16 +1,21 @@
 // Strict input, recoverable listings, synced successes and no lost update.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "cli/edit.h"
@@ -19,8 +24,11 @@
 #include "gxe/fileops.h"
 #include "icon/bitmap_file.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace cli_test {
 namespace {
@@ -145,16 +153,27 @@ TEST_P(ListedPath, CanBeReadBackExactly) {
   EXPECT_TRUE(entry.at("ok").get<bool>());
 }
 
+#ifdef _WIN32
+// Windows names hold no control character, no backslash but as a separator,
+// and are always Unicode.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListedPath,
+    testing::Values(PathCase{"Plain", "game.gxe", true}, PathCase{"Delete", "del\x7F.gxe", true},
+                    PathCase{"Utf8", "caf\xC3\xA9.gxe", true}),
+    [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+#else
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListedPath,
     testing::Values(PathCase{"Plain", "game.gxe", true}, PathCase{"NewLine", "two\nlines.gxe", true},
                     PathCase{"CarriageReturnAndTab", "a\r\tb.gxe", true},
                     PathCase{"EscapeSequence", "\x1B[31mred.gxe", true}, PathCase{"Delete", "del\x7F.gxe", true},
                     PathCase{"Backslash", "back\\x0a\\slash.gxe", true},
+                    PathCase{"BackslashBeforeAControl", "tail\\\n.gxe", true},
                     PathCase{"Utf8", "caf\xC3\xA9.gxe", true},
                     PathCase{"NotUtf8", "latin\xE9\xFF.gxe", false},
                     PathCase{"NotUtf8WithNewLine", "\xC3\n\xA9.gxe", false}),
     [](const testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+#endif
 
 // ---- Every success is synced ------------------------------------------------
 
@@ -204,7 +223,10 @@ TEST(EverySuccess, HasSyncedWhatItWrote) {
   for (const Step& step : steps) {
     SyncRecorder recorder;
     ASSERT_EQ(step.run(), cli::kSuccess) << step.name << ": " << err.str();
-    for (const std::string& path : step.synced) EXPECT_TRUE(recorder.Synced(path)) << step.name << " synced " << path;
+    for (const std::string& path : step.synced) {
+      if (!kFoldersAreSynced && fs::is_directory(platform::FsPath(path))) continue;
+      EXPECT_TRUE(recorder.Synced(path)) << step.name << " synced " << path;
+    }
   }
 }
 
@@ -225,6 +247,20 @@ TEST(EverySuccess, IsNotClaimedWhenTheSyncFails) {
 
 // ---- No lost update ---------------------------------------------------------
 
+// Runs two varnick-cli commands at the same time and gives their exit
+// statuses.
+#ifdef _WIN32
+std::pair<int, int> RunTogether(const std::vector<std::string>& first, const std::vector<std::string>& second) {
+  int a = -1;
+  std::thread other([&] { a = RunCli(first).exitStatus; });
+  const int b = RunCli(second).exitStatus;
+  other.join();
+  return {a, b};
+}
+
+// Each run starts a process under Wine, which costs far more than on Linux.
+constexpr int kPairs = 100;
+#else
 pid_t StartCli(const std::vector<std::string>& arguments) {
   std::vector<std::string> strings{VARNICK_CLI_PATH};
   strings.insert(strings.end(), arguments.begin(), arguments.end());
@@ -249,6 +285,17 @@ int WaitExit(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::pair<int, int> RunTogether(const std::vector<std::string>& first, const std::vector<std::string>& second) {
+  const pid_t a = StartCli(first);
+  const pid_t b = StartCli(second);
+  if (a <= 0 || b <= 0) throw std::runtime_error("cannot start varnick-cli");
+  const int exitA = WaitExit(a);
+  return {exitA, WaitExit(b)};
+}
+
+constexpr int kPairs = 500;
+#endif
+
 // Two set runs at once on one file, one naming the ID and one the title:
 // whatever run exits 0 has its change in the file afterwards, so when both
 // do, both changes are kept. A run may instead be refused because the other
@@ -258,15 +305,10 @@ TEST(SetRunsAtOnce, KeepEveryChangeThatReportedSuccess) {
   const std::string file = dir / "a.gxe";
   WriteAll(file, MakeGxe({.id = "ID000", .title = "T000", .seed = 97}));
   int bothSucceeded = 0;
-  for (int pair = 0; pair < 500; ++pair) {
+  for (int pair = 0; pair < kPairs; ++pair) {
     const std::string id = "I" + std::to_string(pair);
     const std::string title = "Title " + std::to_string(pair);
-    const pid_t a = StartCli({"set", file, "--id", id});
-    const pid_t b = StartCli({"set", file, "--title", title});
-    ASSERT_GT(a, 0);
-    ASSERT_GT(b, 0);
-    const int exitA = WaitExit(a);
-    const int exitB = WaitExit(b);
+    const auto [exitA, exitB] = RunTogether({"set", file, "--id", id}, {"set", file, "--title", title});
     ASSERT_TRUE(exitA == 0 || exitA == 1) << "pair " << pair << ": " << exitA;
     ASSERT_TRUE(exitB == 0 || exitB == 1) << "pair " << pair << ": " << exitB;
     gxe::GxeHeader image{};
