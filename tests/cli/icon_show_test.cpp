@@ -1,12 +1,14 @@
 // varnick-cli icon --show: 24-bit colour half blocks on a terminal that
 // decode back to the frame's exact colours, and plain text, with no escape
 // codes at all, under NO_COLOR or into a pipe.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,26 @@ struct Shown {
   int exitStatus = -1;
   std::string out;  // with the terminal's carriage returns removed
 };
+
+#ifdef _WIN32
+// The Windows build is tested headless under Wine, with no console to draw
+// on: only the piped form is checked there.
+constexpr bool kTerminals = false;
+constexpr const char* kNoTerminal = "no console to draw on in the headless Windows test run";
+
+Shown Show(const std::vector<std::string>& arguments, Output output, std::optional<std::string> noColour) {
+  if (output != Output::Pipe || noColour) throw std::logic_error("only a pipe, with NO_COLOR unset, here");
+  const RunResult run = RunCli(arguments);
+  Shown shown;
+  shown.exitStatus = run.exitStatus;
+  for (char c : run.out) {
+    if (c != '\r') shown.out += c;
+  }
+  return shown;
+}
+#else
+constexpr bool kTerminals = true;
+constexpr const char* kNoTerminal = "";
 
 // Runs varnick-cli with its standard output on a new pseudo-terminal or a
 // pipe, NO_COLOR set to noColour (or unset), and collects what it writes.
@@ -108,6 +130,7 @@ Shown Show(const std::vector<std::string>& arguments, Output output, std::option
   }
   return shown;
 }
+#endif
 
 using Colour = std::array<int, 3>;
 using Drawing = std::vector<std::vector<Colour>>;  // rows top first
@@ -229,6 +252,7 @@ GxeFixture ThreeFrames() {
 }
 
 TEST(IconShow, TerminalDrawingDecodesToTheFramesExactColours) {
+  if (!kTerminals) GTEST_SKIP() << kNoTerminal;
   TempDir dir;
   const std::string path = dir / "icon.gxe";
   const Bytes file = MakeGxe(ThreeFrames());
@@ -244,6 +268,7 @@ TEST(IconShow, TerminalDrawingDecodesToTheFramesExactColours) {
 }
 
 TEST(IconShow, AllDrawsEveryFrameInOrder) {
+  if (!kTerminals) GTEST_SKIP() << kNoTerminal;
   TempDir dir;
   const std::string path = dir / "icon.gxe";
   const Bytes file = MakeGxe(ThreeFrames());
@@ -264,13 +289,14 @@ TEST(IconShow, NoColorAndAPipeGivePlainTextWithoutEscapes) {
   WriteAll(path, file);
   const std::vector<std::string> arguments{"icon", path, "--show", "--frame", "2"};
 
-  const Shown noColour = Show(arguments, Output::Terminal, "1");
-  EXPECT_EQ(noColour.exitStatus, 0);
-  ExpectPlainForm(noColour.out, FramePicture(file, 2));
-
   const Shown piped = Show(arguments, Output::Pipe, std::nullopt);
   EXPECT_EQ(piped.exitStatus, 0);
   ExpectPlainForm(piped.out, FramePicture(file, 2));
+
+  if (!kTerminals) return;
+  const Shown noColour = Show(arguments, Output::Terminal, "1");
+  EXPECT_EQ(noColour.exitStatus, 0);
+  ExpectPlainForm(noColour.out, FramePicture(file, 2));
   EXPECT_EQ(piped.out, noColour.out);
 }
 

@@ -275,6 +275,9 @@ INSTANTIATE_TEST_SUITE_P(
 // A failed export into a folder it made takes the folder away again, with
 // every level of it that it made, and leaves the levels that were there.
 TEST(IconAllFailingPartWay, RemovesTheFoldersItMade) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no file-size limit for a process on Windows";
+#endif
   TempDir dir;
   WriteAll(dir / "a.gxe", MakeGxe({.iconSize = 3 * 1024, .framesPresent = 3, .seed = 78}));
   fs::create_directory(dir / "there");

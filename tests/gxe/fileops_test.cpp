@@ -27,6 +27,11 @@ using gxe::GxeHeader;
 using gxe::HeaderTexts;
 constexpr auto kNew = platform::PlaceMode::New;
 constexpr auto kReplace = platform::PlaceMode::Replace;
+#ifdef SIGKILL
+constexpr int kKillSignal = SIGKILL;
+#else
+constexpr int kKillSignal = SIGTERM;  // never raised: the tests that kill a child skip where there is no SIGKILL
+#endif
 
 Bytes ImageBytes(const GxeHeader& image) { return Bytes(image.bytes(), image.bytes() + sizeof image); }
 
@@ -401,7 +406,7 @@ TEST_P(SaveAsFaults, TheTargetHoldsTheWholeOldFileOrTheWholeCopy) {
     case SaveAsFault::KilledBeforePlacing:
       // The first sync is the copy's, once all of it is written.
       end = RunInChild([&] {
-        platform::SetSyncObserver([](platform::FileHandle) -> bool { ::raise(SIGKILL); return true; });
+        platform::SetSyncObserver([](platform::FileHandle) -> bool { ::raise(kKillSignal); return true; });
         return save();
       });
       break;
@@ -417,7 +422,7 @@ TEST_P(SaveAsFaults, TheTargetHoldsTheWholeOldFileOrTheWholeCopy) {
   }
   if (c.exitCode < 0) {
     EXPECT_FALSE(end.exited);
-    EXPECT_EQ(end.signal, SIGKILL);
+    EXPECT_EQ(end.signal, kKillSignal);
   } else {
     ASSERT_TRUE(end.exited) << "killed by signal " << end.signal;
     EXPECT_EQ(end.code, c.exitCode);
@@ -490,7 +495,9 @@ TEST_F(FileOpsTest, EverySuccessHasSyncedTheFileAndAPlacedFilesFolder) {
     ASSERT_EQ(gxe::SaveHeaderAs(dir_.file("src.gxe"), dir_.file(name), image, AllTexts("A", "B", "C"), mode),
               gxe::SaveAsResult::Saved);
     EXPECT_TRUE(seen.Synced(dir_.file(name))) << "Save As onto " << name;
-    EXPECT_TRUE(seen.Synced(dir_.path().string())) << "the folder after Save As onto " << name;
+    if (kFoldersAreSynced) {
+      EXPECT_TRUE(seen.Synced(dir_.path().string())) << "the folder after Save As onto " << name;
+    }
   }
 }
 

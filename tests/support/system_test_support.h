@@ -96,6 +96,15 @@ class SmallFileSystem {
 #define VARNICK_SKIP_WITHOUT_CHILD_PROCESSES() static_cast<void>(0)
 #endif
 
+// Whether a file put in place by name is followed by a sync of its folder,
+// as on POSIX. Windows has no folder to sync: its move is made durable by
+// itself (MOVEFILE_WRITE_THROUGH).
+#ifdef _WIN32
+inline constexpr bool kFoldersAreSynced = false;
+#else
+inline constexpr bool kFoldersAreSynced = true;
+#endif
+
 inline constexpr const char* kNoSymlinks = "no symbolic links here: on Windows they need a privilege";
 
 // Runs a test's set-up; where it needs a symbolic link that this system does
