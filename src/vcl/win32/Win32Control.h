@@ -1,0 +1,96 @@
+// The part that every Win32 peer of a control shares: one window, owned by
+// the peer, placed into its parent's client area, and the notifications that
+// its parent passes back to it.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "vcl/peers/WidgetSet.h"
+#include "vcl/win32/Win32WidgetSet.h"
+
+namespace vcl::win32 {
+
+class Win32Control : public virtual peers::ControlPeer {
+ public:
+  // Makes the window of `windowClass` with `style` (WS_CHILD is added); it
+  // waits, hidden, in a parking window until the control gets a parent.
+  Win32Control(const wchar_t* windowClass, DWORD style, DWORD exStyle = 0);
+  ~Win32Control() override;
+  Win32Control(const Win32Control&) = delete;
+  Win32Control& operator=(const Win32Control&) = delete;
+
+  HWND Window() const { return window_; }
+  // Where the windows of child controls go.
+  virtual HWND ClientArea() const { return window_; }
+
+  void SetParent(peers::ControlPeer* parent) override;
+  void SetBounds(const peers::Rect& bounds) override;
+  void SetEnabled(bool enabled) override;
+  void SetVisible(bool visible) override;
+  void SetFont(const peers::FontSpec& font) override;
+  void SetFocusPolicy(peers::FocusPolicy policy) override;
+  void SetAccessibleName(const std::string& name) override;
+  void SetSizeLimits(peers::Size smallest, peers::Size largest) override;
+  void SetFocus(bool byAccessKey) override;
+
+  // What the parent passes back: a WM_COMMAND notification code, a
+  // WM_HSCROLL/WM_VSCROLL request code.
+  virtual void Command(WORD /*code*/) {}
+  virtual void Scrolled(WORD /*code*/) {}
+  // The access key of the control's caption (0: none) and its pressing.
+  virtual wchar_t AccessKey() const { return 0; }
+  virtual void AccessKeyPressed() {}
+  // Enter while the control has the focus; true when it was used.
+  virtual bool EnterPressed(bool /*modified*/, bool /*autoRepeat*/) { return false; }
+  // The colours of a control that its parent asks for with WM_CTLCOLOR*:
+  // the text colour is set on `dc`, and the brush of the background given.
+  HBRUSH Colors(HDC dc);
+
+  Win32Control* Parent() const { return parent_; }
+  const std::vector<Win32Control*>& Children() const { return children_; }
+  // The font in use: the control's own attributes over its parent's.
+  peers::FontSpec EffectiveFont() const;
+  HFONT Font() const { return font_; }
+  // The window's peer (null for a window that is no control of ours).
+  static Win32Control* Of(HWND window);
+
+ protected:
+  // Re-reads the font after a change of it or of a parent's.
+  void ApplyFont();
+  // Called once the window has its new font.
+  virtual void FontApplied() {}
+  // The window parents of every control, and the forms.
+  static HWND ParkingWindow();
+
+ private:
+  HWND window_ = nullptr;
+  Win32Control* parent_ = nullptr;
+  std::vector<Win32Control*> children_;
+  peers::FontSpec fontSpec_;
+  HFONT font_ = nullptr;
+  peers::Rect bounds_;
+};
+
+// Passes a notification that `window` received from a child control back to
+// the child's peer; true when it was one. Every window that holds controls
+// calls this first.
+bool ReflectToChild(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+// The background brush of a window of ours (the form's colour).
+HBRUSH BackgroundOf(HWND window);
+
+// Calls `action`; a failure that escapes it goes to the application's
+// exception box instead of unwinding through the system's code.
+void Guarded(const std::function<void()>& action);
+
+// Registers the window classes of the widget set (once).
+void RegisterClasses();
+extern const wchar_t* const kFormClass;
+extern const wchar_t* const kPanelClass;
+extern const wchar_t* const kImageClass;
+
+}  // namespace vcl::win32

@@ -1,0 +1,586 @@
+// The Win32 peers of the controls: system controls that mirror what their
+// control hands them and report what the user does to them.
+#include <windows.h>
+// After windows.h, which these need.
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cwctype>
+
+#include "vcl/Graphics.h"
+#include "vcl/win32/Win32Control.h"
+#include "vcl/win32/Win32WidgetSet.h"
+
+namespace vcl::win32 {
+
+// ---------------------------------------------------------------------------
+// Helpers
+
+std::wstring Wide(const std::string& text) {
+  if (text.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+std::string Narrow(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n, nullptr, nullptr);
+  return narrow;
+}
+
+int SystemDpi() {
+  static const int dpi = [] {
+    HDC screen = GetDC(nullptr);
+    const int value = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return value > 0 ? value : 96;
+  }();
+  return dpi;
+}
+
+int Scale(int length) { return MulDiv(length, SystemDpi(), 96); }
+int Unscale(int length) { return MulDiv(length, 96, SystemDpi()); }
+
+std::string WindowText(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int got = GetWindowTextW(window, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(std::max(got, 0)));
+  return Narrow(text);
+}
+
+wchar_t AccessKeyOf(const std::wstring& caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != L'&') continue;
+    if (caption[i + 1] == L'&') {
+      ++i;
+      continue;
+    }
+    return static_cast<wchar_t>(std::towupper(caption[i + 1]));
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Win32Control
+
+namespace {
+
+const wchar_t* const kPeerProperty = L"Varnick.Peer";
+
+// The window procedure that every control's system window is subclassed
+// with: notifications of the control's own children (a group box holds
+// others) go back to their peers.
+LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  LRESULT result = 0;
+  if (ReflectToChild(window, message, wParam, lParam, result)) return result;
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// Whether a font of `face` is installed; the bitmap fonts of the window's
+// description are missing on some systems.
+bool FaceInstalled(const std::wstring& face) {
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  wcsncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+  HDC dc = GetDC(nullptr);
+  bool found = false;
+  EnumFontFamiliesExW(
+      dc, &wanted,
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+        *reinterpret_cast<bool*>(found) = true;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, dc);
+  return found;
+}
+
+LOGFONTW MessageFont() {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  return metrics.lfMessageFont;
+}
+
+}  // namespace
+
+Win32Control::Win32Control(const wchar_t* windowClass, DWORD style, DWORD exStyle) {
+  RegisterClasses();
+  window_ = CreateWindowExW(exStyle, windowClass, L"", style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0,
+                            ParkingWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!window_) {
+    std::fprintf(stderr, "varnick: cannot make a window of class %ls (error %lu)\n", windowClass, GetLastError());
+    std::abort();
+  }
+  SetPropW(window_, kPeerProperty, this);
+  SetWindowSubclass(window_, ControlProc, 1, 0);
+  ApplyFont();
+}
+
+Win32Control::~Win32Control() {
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  for (Win32Control* child : children_) child->parent_ = nullptr;
+  RemoveWindowSubclass(window_, ControlProc, 1);
+  RemovePropW(window_, kPeerProperty);
+  DestroyWindow(window_);
+  if (font_) DeleteObject(font_);
+}
+
+Win32Control* Win32Control::Of(HWND window) {
+  return window ? static_cast<Win32Control*>(GetPropW(window, kPeerProperty)) : nullptr;
+}
+
+HWND Win32Control::ParkingWindow() {
+  static HWND parking = [] {
+    RegisterClasses();
+    return CreateWindowExW(0, kPanelClass, L"Varnick parking", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
+  }();
+  return parking;
+}
+
+void Win32Control::SetParent(peers::ControlPeer* parent) {
+  auto* container = dynamic_cast<Win32Control*>(parent);
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  parent_ = container;
+  if (parent_) parent_->children_.push_back(this);
+  ::SetParent(window_, parent_ ? parent_->ClientArea() : ParkingWindow());
+  SetBounds(bounds_);
+  ApplyFont();
+}
+
+void Win32Control::SetBounds(const peers::Rect& bounds) {
+  bounds_ = bounds;
+  SetWindowPos(window_, nullptr, Scale(bounds.left), Scale(bounds.top), Scale(bounds.width), Scale(bounds.height),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Control::SetEnabled(bool enabled) { EnableWindow(window_, enabled); }
+
+void Win32Control::SetVisible(bool visible) { ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE); }
+
+peers::FontSpec Win32Control::EffectiveFont() const {
+  peers::FontSpec font = fontSpec_;
+  for (const Win32Control* up = parent_; up; up = up->parent_) {
+    const peers::FontSpec& theirs = up->fontSpec_;
+    if (!font.name) font.name = theirs.name;
+    if (!font.height && !font.pointSize) {
+      font.height = theirs.height;
+      font.pointSize = theirs.pointSize;
+    }
+    if (!font.style) font.style = theirs.style;
+    if (!font.color) font.color = theirs.color;
+  }
+  return font;
+}
+
+void Win32Control::SetFont(const peers::FontSpec& font) {
+  fontSpec_ = font;
+  ApplyFont();
+}
+
+void Win32Control::ApplyFont() {
+  const peers::FontSpec wanted = EffectiveFont();
+  LOGFONTW logical = MessageFont();
+  if (wanted.name) {
+    const std::wstring face = Wide(*wanted.name);
+    // A face the system lacks ("MS Sans Serif" on a system without the old
+    // bitmap fonts) keeps the system's message font, which stands in for it.
+    if (FaceInstalled(face)) {
+      std::wmemset(logical.lfFaceName, L'\0', LF_FACESIZE);
+      wcsncpy(logical.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    }
+  }
+  // A character height is a negative cell height; point sizes are turned
+  // into it at the system's DPI.
+  if (wanted.height) logical.lfHeight = -Scale(std::abs(*wanted.height));
+  else if (wanted.pointSize) logical.lfHeight = -MulDiv(*wanted.pointSize, SystemDpi(), 72);
+  else logical.lfHeight = -Scale(11);
+  const unsigned style = wanted.style.value_or(0);
+  logical.lfWeight = (style & peers::fsBold) ? FW_BOLD : FW_NORMAL;
+  logical.lfItalic = (style & peers::fsItalic) ? TRUE : FALSE;
+  logical.lfUnderline = (style & peers::fsUnderline) ? TRUE : FALSE;
+  logical.lfStrikeOut = (style & peers::fsStrikeOut) ? TRUE : FALSE;
+  logical.lfCharSet = DEFAULT_CHARSET;
+  HFONT font = CreateFontIndirectW(&logical);
+  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  if (font_) DeleteObject(font_);
+  font_ = font;
+  FontApplied();
+  for (Win32Control* child : children_) child->ApplyFont();
+}
+
+HBRUSH Win32Control::Colors(HDC dc) {
+  const peers::FontSpec wanted = EffectiveFont();
+  if (wanted.color) {
+    switch (wanted.color->kind) {
+      case peers::TextColor::Kind::System: break;
+      case peers::TextColor::Kind::Rgb: {
+        const std::uint32_t rgb = wanted.color->rgb;
+        SetTextColor(dc, RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
+        break;
+      }
+      case peers::TextColor::Kind::Window: SetTextColor(dc, GetSysColor(COLOR_WINDOW)); break;
+      case peers::TextColor::Kind::ButtonFace: SetTextColor(dc, GetSysColor(COLOR_BTNFACE)); break;
+      case peers::TextColor::Kind::Highlight: SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHT)); break;
+      case peers::TextColor::Kind::HighlightText: SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT)); break;
+      case peers::TextColor::Kind::GrayText: SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT)); break;
+    }
+  }
+  SetBkMode(dc, TRANSPARENT);
+  return BackgroundOf(GetParent(window_));
+}
+
+void Win32Control::SetFocusPolicy(peers::FocusPolicy policy) {
+  LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
+  if (policy == peers::FocusPolicy::TabAndClick) style |= WS_TABSTOP;
+  else style &= ~static_cast<LONG_PTR>(WS_TABSTOP);
+  SetWindowLongPtrW(window_, GWL_STYLE, style);
+}
+
+void Win32Control::SetAccessibleName(const std::string&) {
+  // Screen readers name a Win32 control from its own text or from the label
+  // before it in the Tab order, which the labels' FocusControl provides.
+}
+
+void Win32Control::SetSizeLimits(peers::Size, peers::Size) {
+  // Controls are placed at fixed bounds; only a form could be resized by the
+  // user, and its frame is fixed.
+}
+
+void Win32Control::SetFocus(bool byAccessKey) {
+  ::SetFocus(window_);
+  if (byAccessKey) {
+    // Keyboard use shows the focus rectangle and the access-key underlines.
+    SendMessageW(GetAncestor(window_, GA_ROOT), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL),
+                 0);
+    if (SendMessageW(window_, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(window_, EM_SETSEL, 0, -1);
+  }
+}
+
+bool ReflectToChild(HWND, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (message) {
+    case WM_COMMAND:
+      if (Win32Control* child = Win32Control::Of(reinterpret_cast<HWND>(lParam))) {
+        const WORD code = HIWORD(wParam);
+        Guarded([&] { child->Command(code); });
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (Win32Control* child = Win32Control::Of(reinterpret_cast<HWND>(lParam))) {
+        const WORD code = LOWORD(wParam);
+        Guarded([&] { child->Scrolled(code); });
+        result = 0;
+        return true;
+      }
+      return false;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      if (Win32Control* child = Win32Control::Of(reinterpret_cast<HWND>(lParam))) {
+        result = reinterpret_cast<LRESULT>(child->Colors(reinterpret_cast<HDC>(wParam)));
+        return true;
+      }
+      return false;
+    default: return false;
+  }
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Frame
+
+// A group box: a panel of ours that holds the controls inside the frame, with
+// a BUTTON of the group-box style drawing the frame and its caption behind
+// them. The panel is a control parent, so Tab and the access keys reach the
+// controls inside it.
+class Win32GroupBox : public Win32Control, public peers::GroupBoxPeer {
+ public:
+  Win32GroupBox() : Win32Control(kPanelClass, 0, WS_EX_CONTROLPARENT) {
+    frame_ = CreateWindowExW(0, WC_BUTTONW, L"", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0, 0, 0, Window(), nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+  }
+  void SetBounds(const peers::Rect& bounds) override {
+    Win32Control::SetBounds(bounds);
+    SetWindowPos(frame_, HWND_BOTTOM, 0, 0, Scale(bounds.width), Scale(bounds.height), SWP_NOACTIVATE);
+  }
+  void SetCaption(const std::string& caption) override {
+    // A status line, not a title: shown as it stands, on one line, and never
+    // with an access key.
+    std::wstring text = Wide(caption);
+    std::replace(text.begin(), text.end(), L'\n', L' ');
+    std::replace(text.begin(), text.end(), L'\r', L' ');
+    std::wstring escaped;
+    for (wchar_t c : text) {
+      escaped += c;
+      if (c == L'&') escaped += L'&';
+    }
+    SetWindowTextW(frame_, escaped.c_str());
+  }
+  void FontApplied() override {
+    if (frame_) SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), TRUE);
+  }
+
+ private:
+  HWND frame_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Buttons
+
+class Win32Button : public Win32Control, public peers::ButtonPeer {
+ public:
+  explicit Win32Button(peers::ButtonSink& sink) : Win32Control(WC_BUTTONW, BS_PUSHBUTTON), sink_(sink) {}
+  void SetCaption(const std::string& caption) override {
+    const std::wstring text = Wide(caption);
+    accessKey_ = AccessKeyOf(text);
+    SetWindowTextW(Window(), text.c_str());
+  }
+  void Command(WORD code) override {
+    if (code == BN_CLICKED) sink_.UserClicked();
+  }
+  wchar_t AccessKey() const override { return accessKey_; }
+  void AccessKeyPressed() override { sink_.AccessKeyPressed(); }
+  bool EnterPressed(bool modified, bool autoRepeat) override { return sink_.EnterPressed(modified, autoRepeat); }
+
+ private:
+  peers::ButtonSink& sink_;
+  wchar_t accessKey_ = 0;
+};
+
+class Win32CheckBox : public Win32Control, public peers::CheckBoxPeer {
+ public:
+  explicit Win32CheckBox(peers::CheckBoxSink& sink) : Win32Control(WC_BUTTONW, BS_AUTOCHECKBOX), sink_(sink) {}
+  void SetCaption(const std::string& caption) override {
+    const std::wstring text = Wide(caption);
+    accessKey_ = AccessKeyOf(text);
+    SetWindowTextW(Window(), text.c_str());
+  }
+  // BM_SETCHECK sends no notification: only the user's changes are reported.
+  void SetChecked(bool checked) override {
+    SendMessageW(Window(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  void Command(WORD code) override {
+    if (code == BN_CLICKED) sink_.UserToggled(Checked());
+  }
+  wchar_t AccessKey() const override { return accessKey_; }
+  void AccessKeyPressed() override {
+    // The access key turns the box over as a click would.
+    SetChecked(!Checked());
+    sink_.UserToggled(Checked());
+  }
+
+ private:
+  bool Checked() const { return SendMessageW(Window(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+  peers::CheckBoxSink& sink_;
+  wchar_t accessKey_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Edit box
+
+class Win32Edit : public Win32Control, public peers::EditPeer {
+ public:
+  explicit Win32Edit(peers::EditSink& sink)
+      : Win32Control(WC_EDITW, ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE), sink_(sink) {}
+  void SetText(const std::string& text) override { Show(Wide(text)); }
+  void SetMaxLength(int characters) override {
+    // EM_SETLIMITTEXT with 0 is the box's own largest.
+    SendMessageW(Window(), EM_SETLIMITTEXT, characters > 0 ? static_cast<WPARAM>(characters) : 0, 0);
+  }
+  void Command(WORD code) override {
+    // EN_CHANGE follows every change to the text: typing, pasting, deleting,
+    // undo. The box's own changes (Show) are not the user's.
+    if (code != EN_CHANGE || showing_) return;
+    const std::string typed = WindowText(Window());
+    const std::string kept = sink_.UserEdited(typed);
+    if (kept != typed) {
+      DWORD start = 0, end = 0;
+      SendMessageW(Window(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+      Show(Wide(kept));
+      // The caret stays where the user was typing, as far as the text reaches.
+      SendMessageW(Window(), EM_SETSEL, start, end);
+    }
+  }
+
+ private:
+  void Show(const std::wstring& text) {
+    showing_ = true;
+    SetWindowTextW(Window(), text.c_str());
+    showing_ = false;
+  }
+  peers::EditSink& sink_;
+  bool showing_ = false;
+};
+
+// ---------------------------------------------------------------------------
+// Slider
+
+class Win32TrackBar : public Win32Control, public peers::TrackBarPeer {
+ public:
+  explicit Win32TrackBar(peers::TrackBarSink& sink)
+      : Win32Control(TRACKBAR_CLASSW, TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS), sink_(sink) {}
+  void SetRange(const peers::TrackBarState& state) override {
+    // None of these messages notifies the parent.
+    SendMessageW(Window(), TBM_SETRANGEMIN, FALSE, state.min);
+    SendMessageW(Window(), TBM_SETRANGEMAX, FALSE, state.max);
+    SendMessageW(Window(), TBM_SETLINESIZE, 0, state.lineSize);
+    SendMessageW(Window(), TBM_SETPAGESIZE, 0, state.pageSize);
+    SendMessageW(Window(), TBM_SETPOS, TRUE, state.position);
+    SendMessageW(Window(), TBM_SETTICFREQ, static_cast<WPARAM>(std::max(1, frequency_)), 0);
+  }
+  void SetTicks(const peers::TickState& ticks) override {
+    frequency_ = ticks.frequency;
+    LONG_PTR style = GetWindowLongPtrW(Window(), GWL_STYLE);
+    style &= ~static_cast<LONG_PTR>(TBS_VERT | TBS_TOP | TBS_BOTH | TBS_NOTICKS | TBS_AUTOTICKS);
+    style |= ticks.vertical ? TBS_VERT : TBS_HORZ;
+    switch (ticks.marks) {
+      case peers::TickMarks::BottomRight: style |= TBS_AUTOTICKS; break;  // TBS_BOTTOM and TBS_RIGHT are 0
+      case peers::TickMarks::TopLeft: style |= TBS_AUTOTICKS | TBS_TOP; break;
+      case peers::TickMarks::Both: style |= TBS_AUTOTICKS | TBS_BOTH; break;
+      case peers::TickMarks::None: style |= TBS_NOTICKS; break;
+    }
+    SetWindowLongPtrW(Window(), GWL_STYLE, style);
+    SendMessageW(Window(), TBM_SETTICFREQ, static_cast<WPARAM>(std::max(1, frequency_)), 0);
+    InvalidateRect(Window(), nullptr, TRUE);
+  }
+  // Every request the slider sends is one user action, the closing
+  // TB_ENDTRACK of a key or a drag included; the thumb has moved already.
+  void Scrolled(WORD code) override {
+    peers::ScrollAction action = peers::ScrollAction::LineStep;
+    switch (code) {
+      case TB_LINEUP:
+      case TB_LINEDOWN: action = peers::ScrollAction::LineStep; break;
+      case TB_PAGEUP:
+      case TB_PAGEDOWN: action = peers::ScrollAction::PageStep; break;
+      case TB_TOP:
+      case TB_BOTTOM: action = peers::ScrollAction::ToEnd; break;
+      case TB_THUMBTRACK: action = peers::ScrollAction::Drag; break;
+      case TB_THUMBPOSITION:
+      case TB_ENDTRACK: action = peers::ScrollAction::DragEnd; break;
+      default: action = peers::ScrollAction::Wheel; break;
+    }
+    sink_.UserScrolled(action, static_cast<int>(SendMessageW(Window(), TBM_GETPOS, 0, 0)));
+  }
+
+ private:
+  peers::TrackBarSink& sink_;
+  int frequency_ = 1;
+};
+
+// ---------------------------------------------------------------------------
+// Label
+
+class Win32Label : public Win32Control, public peers::LabelPeer {
+ public:
+  explicit Win32Label(peers::LabelSink& sink) : Win32Control(WC_STATICW, SS_LEFT | SS_NOPREFIX), sink_(sink) {}
+  void SetCaption(const std::string& caption, bool accessKey) override {
+    const std::wstring text = Wide(caption);
+    LONG_PTR style = GetWindowLongPtrW(Window(), GWL_STYLE);
+    if (accessKey) style &= ~static_cast<LONG_PTR>(SS_NOPREFIX);
+    else style |= SS_NOPREFIX;
+    SetWindowLongPtrW(Window(), GWL_STYLE, style);
+    accessKey_ = accessKey ? AccessKeyOf(text) : 0;
+    SetWindowTextW(Window(), text.c_str());
+  }
+  void SetFocusControl(peers::ControlPeer* control) override { focusControl_ = dynamic_cast<Win32Control*>(control); }
+  peers::Size TextExtent(const std::string& text) const override {
+    const std::wstring wide = Wide(text);
+    HDC dc = GetDC(Window());
+    HGDIOBJ old = SelectObject(dc, Font());
+    SIZE size{};
+    GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(Window(), dc);
+    return {Unscale(size.cx), Unscale(metrics.tmHeight)};
+  }
+  wchar_t AccessKey() const override { return focusControl_ ? accessKey_ : 0; }
+  void AccessKeyPressed() override { sink_.AccessKeyPressed(); }
+
+ private:
+  peers::LabelSink& sink_;
+  wchar_t accessKey_ = 0;
+  Win32Control* focusControl_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Picture
+
+// The picture: a window of ours that draws the bitmap at its natural size,
+// one screen pixel for each of its pixels, in the bitmap's own colour table.
+class Win32Image : public Win32Control, public peers::ImagePeer {
+ public:
+  Win32Image() : Win32Control(kImageClass, 0) {}
+  void ShowBitmap(const TBitmap* bitmap) override {
+    bitmap_ = bitmap;
+    Repaint();
+  }
+  void Repaint() override { InvalidateRect(Window(), nullptr, TRUE); }
+
+  static void Paint(HWND window, HDC dc) {
+    auto* self = dynamic_cast<Win32Image*>(Win32Control::Of(window));
+    if (!self || !self->bitmap_) return;
+    const TBitmap& bitmap = *self->bitmap_;
+    struct {
+      BITMAPINFOHEADER header;
+      RGBQUAD colors[256];
+    } info{};
+    info.header.biSize = sizeof info.header;
+    info.header.biWidth = TBitmap::kWidth;
+    info.header.biHeight = -TBitmap::kHeight;  // top-down, as ScanLine counts rows
+    info.header.biPlanes = 1;
+    info.header.biBitCount = 8;
+    info.header.biCompression = BI_RGB;
+    info.header.biClrUsed = 256;
+    for (int i = 0; i < 256; ++i) {
+      const std::uint32_t rgb = bitmap.PaletteColor(i);
+      info.colors[i] = RGBQUAD{static_cast<BYTE>(rgb & 0xFF), static_cast<BYTE>((rgb >> 8) & 0xFF),
+                               static_cast<BYTE>((rgb >> 16) & 0xFF), 0};
+    }
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(TBitmap::kWidth * TBitmap::kHeight));
+    for (int row = 0; row < TBitmap::kHeight; ++row)
+      std::memcpy(pixels.data() + row * TBitmap::kWidth, bitmap.ScanLine(row), TBitmap::kWidth);
+    SetDIBitsToDevice(dc, 0, 0, TBitmap::kWidth, TBitmap::kHeight, 0, 0, 0, TBitmap::kHeight, pixels.data(),
+                      reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS);
+  }
+
+ private:
+  const TBitmap* bitmap_ = nullptr;
+};
+
+}  // namespace
+
+void PaintImage(HWND window, HDC dc) { Win32Image::Paint(window, dc); }
+
+std::unique_ptr<peers::ButtonPeer> MakeButton(peers::ButtonSink& sink) { return std::make_unique<Win32Button>(sink); }
+std::unique_ptr<peers::CheckBoxPeer> MakeCheckBox(peers::CheckBoxSink& sink) {
+  return std::make_unique<Win32CheckBox>(sink);
+}
+std::unique_ptr<peers::EditPeer> MakeEdit(peers::EditSink& sink) { return std::make_unique<Win32Edit>(sink); }
+std::unique_ptr<peers::TrackBarPeer> MakeTrackBar(peers::TrackBarSink& sink) {
+  return std::make_unique<Win32TrackBar>(sink);
+}
+std::unique_ptr<peers::LabelPeer> MakeLabel(peers::LabelSink& sink) { return std::make_unique<Win32Label>(sink); }
+std::unique_ptr<peers::GroupBoxPeer> MakeGroupBox() { return std::make_unique<Win32GroupBox>(); }
+std::unique_ptr<peers::ImagePeer> MakeImage() { return std::make_unique<Win32Image>(); }
+
+}  // namespace vcl::win32

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# varnick.exe under Wine starts with its window at its fixed size, with the
+# program icon, and its icon view shows the placeholder picture one screen
+# pixel for each of its pixels, in the picture's own colours. It ends with
+# exit code 0 when its window is closed.
+source "$(dirname "$0")/../e2e/lib.sh"
+# Wine's processes of the prefix go with the display they were started on.
+trap 'status=$?; "$VARNICK" --stop; (exit $status); cleanup' EXIT
+
+start_display
+"$VARNICK" --init
+start_app
+screenshot win32-startup
+
+size="$(client_size "$MAIN_WINDOW")"
+width="${size%x*}"
+height="${size#*x}"
+[ "$width" -eq 523 ] || fail "window is $size; its client area must be 523 wide"
+[ "$height" -gt 210 ] && [ "$height" -lt 240 ] || fail "window is $size; expected 200 plus the menu bar"
+
+# A fixed single border: the window manager is told the window has one size.
+xprop -id "$MAIN_WINDOW" WM_NORMAL_HINTS | grep -q "program specified minimum size: 523 by $height" ||
+  fail "no fixed minimum size: $(xprop -id "$MAIN_WINDOW" WM_NORMAL_HINTS)"
+xprop -id "$MAIN_WINDOW" WM_NORMAL_HINTS | grep -q "program specified maximum size: 523 by $height" ||
+  fail "no fixed maximum size"
+
+# MAINICON is the window's icon.
+xprop -id "$MAIN_WINDOW" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "the window carries no 32 x 32 icon"
+
+# The icon view, pixel for pixel, against the placeholder as ImageMagick
+# reads it from the committed bitmap.
+locate_client
+grab_icon_view "$WORK/view.png"
+convert "$VARNICK_SOURCE_DIR/resources/placeholder.bmp" "$WORK/expected.png"
+screenshot win32-icon-view
+same_pixels "$WORK/view.png" "$WORK/expected.png" ||
+  fail "the icon view does not show the placeholder 1:1 ($(compare -metric AE "$WORK/view.png" "$WORK/expected.png" null: 2>&1) pixels differ)"
+
+close_main_window
+expect_exit_code 0
+echo "win32 startup: passed"
