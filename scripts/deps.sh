@@ -23,6 +23,8 @@ varnick_packages=(
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   # The Windows build: the cross compiler, GoogleTest's sources, and Wine.
   mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64
+  # Packing the Windows programs.
+  zip
 )
 
 varnick_install_missing() {
