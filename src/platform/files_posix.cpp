@@ -12,7 +12,8 @@
 #include <cerrno>
 #include <chrono>
 #include <utility>
-#include <vector>
+
+#include "files_shared.h"
 
 namespace platform {
 namespace {
@@ -210,19 +211,7 @@ std::int64_t CopyBytes(FileHandle source, FileHandle target, std::int64_t count)
     return done > 0 ? done : -1;
   }
   if (done == count) return done;
-
-  constexpr std::int64_t kChunk = 4 << 20;
-  std::vector<char> buffer(static_cast<std::size_t>(std::min(count, kChunk)));
-  while (done < count) {
-    const std::int64_t want = std::min<std::int64_t>(count - done, static_cast<std::int64_t>(buffer.size()));
-    const std::int64_t got = Read(source, buffer.data(), want);
-    if (got < 0) return done > 0 ? done : -1;
-    if (got == 0) break;
-    const std::int64_t put = Write(target, buffer.data(), got);
-    if (put > 0) done += put;
-    if (put != got) return done > 0 ? done : -1;
-  }
-  return done;
+  return shared::CopyThroughBuffer(source, target, count, done);
 }
 
 std::int64_t Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) {

@@ -12,9 +12,10 @@
 #include <cerrno>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/files.h"
+
+#include "files_shared.h"
 
 namespace platform {
 namespace {
@@ -242,19 +243,7 @@ std::int64_t Write(FileHandle handle, const void* buffer, std::int64_t count) {
 // the open handles whose positions and exclusive holds this copy relies on.
 std::int64_t CopyBytes(FileHandle source, FileHandle target, std::int64_t count) {
   if (source == kInvalidHandle || target == kInvalidHandle || count < 0) return -1;
-  constexpr std::int64_t kChunk = 4 << 20;
-  std::vector<char> buffer(static_cast<std::size_t>(std::min(count, kChunk)));
-  std::int64_t done = 0;
-  while (done < count) {
-    const std::int64_t want = std::min<std::int64_t>(count - done, static_cast<std::int64_t>(buffer.size()));
-    const std::int64_t got = Read(source, buffer.data(), want);
-    if (got < 0) return done > 0 ? done : -1;
-    if (got == 0) break;
-    const std::int64_t put = Write(target, buffer.data(), got);
-    if (put > 0) done += put;
-    if (put != got) return done > 0 ? done : -1;
-  }
-  return done;
+  return shared::CopyThroughBuffer(source, target, count, 0);
 }
 
 std::int64_t Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) {

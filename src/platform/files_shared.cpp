@@ -1,0 +1,24 @@
+#include "files_shared.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace platform::shared {
+
+std::int64_t CopyThroughBuffer(FileHandle source, FileHandle target, std::int64_t count, std::int64_t done) {
+  // 4 MiB at a time at most: a file of any length is copied in bounded memory.
+  constexpr std::int64_t kChunk = 4 << 20;
+  std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(count - done, 0, kChunk)));
+  while (done < count) {
+    const std::int64_t want = std::min<std::int64_t>(count - done, static_cast<std::int64_t>(buffer.size()));
+    const std::int64_t got = Read(source, buffer.data(), want);
+    if (got < 0) return done > 0 ? done : -1;
+    if (got == 0) break;
+    const std::int64_t put = Write(target, buffer.data(), got);
+    if (put > 0) done += put;
+    if (put != got) return done > 0 ? done : -1;
+  }
+  return done;
+}
+
+}  // namespace platform::shared
