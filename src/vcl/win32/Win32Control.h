@@ -87,6 +87,11 @@ HBRUSH BackgroundOf(HWND window);
 // exception box instead of unwinding through the system's code.
 void Guarded(const std::function<void()>& action);
 
+// The window property of a form that names the control of it that had the
+// focus last, so that the focus goes back there when the form is active
+// again (after a dialog or a message box, or another program).
+extern const wchar_t* const kLastFocusProperty;
+
 // Registers the window classes of the widget set (once).
 void RegisterClasses();
 extern const wchar_t* const kFormClass;

@@ -81,6 +81,11 @@ const wchar_t* const kPeerProperty = L"Varnick.Peer";
 LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
   LRESULT result = 0;
   if (ReflectToChild(window, message, wParam, lParam, result)) return result;
+  if (message == WM_SETFOCUS) {
+    // Remembered on the form as it happens: a form that a modal dialog
+    // disables loses the focus before it is deactivated.
+    if (const HWND root = GetAncestor(window, GA_ROOT)) SetPropW(root, kLastFocusProperty, window);
+  }
   return DefSubclassProc(window, message, wParam, lParam);
 }
 

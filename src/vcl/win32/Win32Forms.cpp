@@ -30,6 +30,7 @@ void PaintImage(HWND window, HDC dc);
 const wchar_t* const kFormClass = L"Varnick.Form";
 const wchar_t* const kPanelClass = L"Varnick.Panel";
 const wchar_t* const kImageClass = L"Varnick.Image";
+const wchar_t* const kLastFocusProperty = L"Varnick.LastFocus";
 
 namespace {
 
@@ -204,6 +205,7 @@ class Win32Form : public Win32Control, public peers::FormPeer {
     if (menu_) menu_->shownIn = nullptr;
     ::SetMenu(frame_, nullptr);
     RemovePropW(frame_, L"Varnick.Form");
+    RemovePropW(frame_, kLastFocusProperty);
     DestroyWindow(frame_);
   }
 
@@ -242,7 +244,10 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   void SetFrame(const peers::WindowFrame& frame) override {
     frame_style_ = frame;
     SetWindowLongPtrW(frame_, GWL_STYLE, static_cast<LONG_PTR>(Style() | (GetWindowLongPtrW(frame_, GWL_STYLE) & WS_VISIBLE)));
-    SetWindowPos(frame_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    // Not activated here: a window activated while it is still empty and
+    // hidden gives its focus to no control when it is shown.
+    SetWindowPos(frame_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     ApplySize();
   }
   void SetColor(peers::WindowColor color) override {
@@ -266,18 +271,39 @@ class Win32Form : public Win32Control, public peers::FormPeer {
     ApplySize();
   }
   void SetTabChain(const std::vector<peers::ControlPeer*>& chain) override {
-    // The dialog manager visits the controls of a parent in their z-order:
-    // each goes right behind the one before it in the chain.
+    // The dialog manager visits the controls of a parent in their z-order,
+    // and the controls inside a container (the group box) where the
+    // container stands among its siblings: each control, and each container
+    // when the chain first enters it, goes right behind the one before it.
+    // So the chain's first control is also the dialog manager's first, the
+    // one that takes the focus when the window first becomes active.
     std::map<HWND, HWND> lastOfParent;
+    std::set<HWND> placed;
     for (peers::ControlPeer* peer : chain) {
       auto* control = dynamic_cast<Win32Control*>(peer);
       if (!control) continue;
-      const HWND parent = GetParent(control->Window());
-      auto found = lastOfParent.find(parent);
-      SetWindowPos(control->Window(), found == lastOfParent.end() ? HWND_TOP : found->second, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      lastOfParent[parent] = control->Window();
+      std::vector<HWND> path;  // the control, then its containers up to the form
+      for (HWND node = control->Window(); node && node != frame_; node = GetParent(node)) path.push_back(node);
+      for (auto node = path.rbegin(); node != path.rend(); ++node) {
+        if (!placed.insert(*node).second) continue;
+        const HWND parent = GetParent(*node);
+        auto found = lastOfParent.find(parent);
+        SetWindowPos(*node, found == lastOfParent.end() ? HWND_TOP : found->second, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        lastOfParent[parent] = *node;
+      }
     }
+  }
+  // Gives the focus back to the control that had it last, or, the first
+  // time, to the first control of the Tab chain, as a dialog does.
+  void FocusOnActivation() {
+    const auto usable = [&](HWND control) {
+      return control && IsWindow(control) && IsChild(frame_, control) && IsWindowVisible(control) &&
+             IsWindowEnabled(control);
+    };
+    HWND target = static_cast<HWND>(GetPropW(frame_, kLastFocusProperty));
+    if (!usable(target)) target = GetNextDlgTabItem(frame_, nullptr, FALSE);
+    ::SetFocus(usable(target) ? target : frame_);
   }
   void Activate(bool raise) override {
     if (raise) SetWindowPos(frame_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -344,6 +370,14 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (found != ItemsByMenu().end()) Guarded([&] { found->second->Chosen(); });
       return 0;
     }
+    case WM_ACTIVATE:
+      // Activated, and not minimised: the focus goes into the window's
+      // controls rather than to the bare window, where keys would do nothing.
+      if (form && LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) {
+        form->FocusOnActivation();
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       // Closing hides the window; the component decides what follows.
       if (form) {
