@@ -620,6 +620,25 @@ std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetu
   return peers::FileDialogChoice{Narrow(file.data()), static_cast<int>(dialog.nFilterIndex) - 1};
 }
 
+namespace {
+
+// While a question box is open: Esc answers No. The system's Yes/No box has
+// no Cancel button, so it ignores Esc (Windows) or reports it like the close
+// button (Wine), where the question wants its No.
+LRESULT CALLBACK EscapeAnswersNo(int code, WPARAM wParam, LPARAM lParam) {
+  auto* message = reinterpret_cast<MSG*>(lParam);
+  if (code == MSGF_DIALOGBOX && message && message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE) {
+    const HWND box = GetAncestor(message->hwnd, GA_ROOT);
+    if (const HWND no = box ? GetDlgItem(box, IDNO) : nullptr) {
+      SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), reinterpret_cast<LPARAM>(no));
+      return 1;
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
 peers::BoxAnswer RunMessageBox(const std::string& text, const std::string& caption, peers::BoxIcon icon, bool yesNo) {
   UINT style = MB_TASKMODAL | MB_SETFOREGROUND | (yesNo ? MB_YESNO | MB_DEFBUTTON1 : MB_OK);
   switch (icon) {
@@ -631,7 +650,10 @@ peers::BoxAnswer RunMessageBox(const std::string& text, const std::string& capti
   }
   // No owner: the box is centred on the screen and blocks the program's
   // windows (task-modal).
+  const HHOOK escape =
+      yesNo ? SetWindowsHookExW(WH_MSGFILTER, EscapeAnswersNo, nullptr, GetCurrentThreadId()) : nullptr;
   const int answer = MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(), style);
+  if (escape) UnhookWindowsHookEx(escape);
   if (!yesNo) return peers::BoxAnswer::Ok;
   return answer == IDNO ? peers::BoxAnswer::No : peers::BoxAnswer::Yes;
 }
