@@ -22,10 +22,12 @@ def gxe(path, frames):
     header += struct.pack("<I", frames * 1024)
     icon = bytearray()
     for n in range(frames):
-        # Column stripes whose colours move with the frame number.
+        # A gradient that runs across the columns and, more gently, up each
+        # column, so that a picture turned, flipped or mirrored differs; its
+        # colours move with the frame number.
         for i in range(1024):
-            column = i // 32
-            icon.append((column * 8 + n * 40) & 0xFF)
+            column, j = divmod(i, 32)
+            icon.append((column * 8 + j + n * 40) & 0xFF)
     rest = bytes((i * 31) & 0xFF for i in range(777))
     with open(path, "wb") as f:
         f.write(header + bytes(icon) + rest)
