@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The Windows zip, as scripts/package-windows.sh packs it from this build into
+# a temporary folder: named for the version, holding exactly varnick.exe,
+# varnick-cli.exe and the read-me in one folder; the two programs the very
+# bytes of the build, 64-bit (PE32+), the editor a GUI program and the tool a
+# console one, importing no DLL but the system's own.
+set -euo pipefail
+: "${VARNICK_SOURCE_DIR:?}" "${VARNICK_EXE:?}" "${VARNICK_CLI_EXE:?}" "${VARNICK_VERSION:?}" "${OBJDUMP:?}"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/varnick-package.XXXXXX")"
+trap 'rm -rf "$WORK"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+build="$(dirname "$VARNICK_EXE")"
+[ "$(dirname "$VARNICK_CLI_EXE")" = "$build" ] || fail "the two programs are not built into one folder"
+bash "$VARNICK_SOURCE_DIR/scripts/package-windows.sh" --from "$build" --into "$WORK/out" >"$WORK/package.log" 2>&1 ||
+  fail "the package script failed: $(cat "$WORK/package.log")"
+
+name="varnick-$VARNICK_VERSION-win64"
+[ "$(ls -A "$WORK/out")" = "$name.zip" ] || fail "the output folder holds '$(ls -A "$WORK/out")', not just $name.zip"
+
+# The members, in the zip's own listing, and each extracted; the archive's
+# checksums are tested on the way.
+python3 - "$WORK/out/$name.zip" "$WORK/unpacked" >"$WORK/members" <<'PY' || fail "the zip cannot be read"
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as archive:
+    bad = archive.testzip()
+    if bad:
+        sys.exit("corrupt member " + bad)
+    for info in archive.infolist():
+        print(info.filename)
+    archive.extractall(sys.argv[2])
+PY
+expected="$(printf '%s\n' "$name/" "$name/README.txt" "$name/varnick-cli.exe" "$name/varnick.exe")"
+[ "$(sort "$WORK/members")" = "$expected" ] ||
+  fail "the zip holds:
+$(sort "$WORK/members")
+expected:
+$expected"
+
+cmp "$WORK/unpacked/$name/varnick.exe" "$VARNICK_EXE" || fail "varnick.exe in the zip is not the build's"
+cmp "$WORK/unpacked/$name/varnick-cli.exe" "$VARNICK_CLI_EXE" || fail "varnick-cli.exe in the zip is not the build's"
+
+# The read-me: short, for Notepad (every line ends in CR LF), naming the
+# version and both programs.
+readme="$WORK/unpacked/$name/README.txt"
+lines="$(wc -l <"$readme")"
+[ "$lines" -ge 3 ] && [ "$lines" -le 40 ] || fail "the read-me has $lines lines"
+[ "$(grep -c $'\r$' "$readme")" -eq "$lines" ] || fail "not every line of the read-me ends in CR LF"
+for word in "$VARNICK_VERSION" varnick.exe varnick-cli.exe; do
+  grep -qF "$word" "$readme" || fail "the read-me does not name $word"
+done
+
+# The system's own DLLs, which every Windows has; anything else (the
+# compiler's run-time libraries above all) would have to lie beside the
+# programs, and the zip holds none.
+system_dll() {
+  case "${1,,}" in
+    kernel32.dll | user32.dll | gdi32.dll | comctl32.dll | comdlg32.dll | advapi32.dll | shell32.dll | \
+      ole32.dll | oleaut32.dll | shlwapi.dll | uxtheme.dll | msvcrt.dll) return 0 ;;
+    *) return 1 ;;
+  esac
+}
+
+check_program() {
+  local file="$1" subsystem="$2" headers dll
+  local name
+  name="$(basename "$file")"
+  headers="$("$OBJDUMP" -p "$file")" || fail "$OBJDUMP cannot read $name"
+  grep -q 'file format pei-x86-64' <<<"$headers" || fail "$name is no 64-bit Windows program"
+  grep -Eq '^Magic[[:space:]]+020b[[:space:]]+\(PE32\+\)' <<<"$headers" || fail "$name is not PE32+"
+  grep -Eq "^Subsystem[[:space:]]+[0-9a-f]+[[:space:]]+\\($subsystem\\)" <<<"$headers" ||
+    fail "$name is not of the subsystem '$subsystem': $(grep '^Subsystem' <<<"$headers")"
+  local dlls
+  dlls="$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")"
+  [ -n "$dlls" ] || fail "no DLL imports found in $name (has the listing changed?)"
+  while read -r dll; do
+    system_dll "$dll" || fail "$name imports $dll, which is not one of the system's own DLLs"
+  done <<<"$dlls"
+  echo "$name: $(grep '^Subsystem' <<<"$headers" | sed 's/.*(//; s/)//'); imports $(tr '\n' ' ' <<<"$dlls")"
+}
+check_program "$WORK/unpacked/$name/varnick.exe" "Windows GUI"
+check_program "$WORK/unpacked/$name/varnick-cli.exe" "Windows CUI"
+echo "package: passed"
