@@ -21,8 +21,9 @@ varnick_packages=(
   # The accessibility check: a private session bus, the accessibility bus
   # and its Python reader.
   dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
-  # The Windows build: the cross compiler, GoogleTest's sources, and Wine.
-  mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64
+  # The Windows build: the cross compiler, GoogleTest's sources, and Wine
+  # with the Windows fonts it brings (the window's own face among them).
+  mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine
   # Packing the Windows programs.
   zip
 )
