@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QIcon>
@@ -467,9 +468,23 @@ std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetu
   if (!setup.title.empty()) dialog.setWindowTitle(FromUtf8(setup.title));
 
   const QStringList filters = NameFilters(setup.filters);
+  // The type list. Qt takes a filter's patterns from its entry in
+  // nameFilters() by the list's index, never from the text the list shows,
+  // so the list can show each description as given ("All Files (*.*)")
+  // while Qt matches by the form it understands ("*": every file, names
+  // without a dot too). That form also spares a typed name in a save
+  // dialog: switching to "*" leaves its extension alone, where "*.*" would
+  // turn "x.gxe" into "x.*".
+  auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.at(std::clamp<qsizetype>(setup.filterIndex, 0, filters.size() - 1)));
+    const QStringList names = FilterNames(setup.filters);
+    if (types && types->count() == names.size()) {
+      for (int i = 0; i < names.size(); ++i) types->setItemText(i, names.at(i));
+    } else {
+      types = nullptr;  // not Qt's own list after all: left as Qt made it
+    }
   }
   dialog.setDefaultSuffix(FromUtf8(setup.defaultSuffix));
   if (!setup.folder.empty()) dialog.setDirectory(PathText(setup.folder));
@@ -478,8 +493,9 @@ std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetu
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;
-  return peers::FileDialogChoice{PathBytes(chosen.first()),
-                                 static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
+  const int filterIndex =
+      types ? types->currentIndex() : static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+  return peers::FileDialogChoice{PathBytes(chosen.first()), filterIndex};
 }
 
 peers::BoxAnswer RunMessageBox(const std::string& text, const std::string& caption, peers::BoxIcon icon,

@@ -98,6 +98,13 @@ QStringList NameFilters(const std::vector<peers::FileFilter>& filters) {
   return result;
 }
 
+QStringList FilterNames(const std::vector<peers::FileFilter>& filters) {
+  QStringList result;
+  for (const peers::FileFilter& filter : filters)
+    result.append(FromUtf8(filter.description.empty() ? filter.pattern : filter.description));
+  return result;
+}
+
 QWidget* WidgetOf(const TControl& control) {
   const auto* peer = dynamic_cast<const QtControl*>(control.Peer());
   return peer ? peer->Widget() : nullptr;

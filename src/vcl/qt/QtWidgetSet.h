@@ -55,7 +55,12 @@ int PixelSizeForCharacterHeight(int height);
 QFont FittedFont(QFont font, const QString& text, int width);
 
 // The filters of a file dialog as Qt name filters "Description (pattern
-// pattern)"; "*.*" means every file and becomes "*".
+// pattern)", the form Qt matches names by; "*.*" means every file and
+// becomes "*".
 QStringList NameFilters(const std::vector<peers::FileFilter>& filters);
+// The same filters as the dialog's type list shows them: each description
+// exactly as given ("All Files (*.*)"), or its patterns as written when it
+// has none.
+QStringList FilterNames(const std::vector<peers::FileFilter>& filters);
 
 }  // namespace vcl::qt

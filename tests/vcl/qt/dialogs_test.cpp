@@ -1,9 +1,11 @@
 // File dialogs and message boxes: through the seam, and the real Qt ones
 // driven while their own loop runs.
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -13,6 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "test_support.h"
 #include "vcl/qt/QtWidgetSet.h"
@@ -27,22 +31,28 @@ using testing_support::TempDir;
 
 struct FilterCase {
   const char* filter;
-  QStringList qt;
+  QStringList qt;     // what Qt matches by
+  QStringList shown;  // what the type list shows
 };
 
 class Filters : public ::testing::TestWithParam<FilterCase> {};
 
 TEST_P(Filters, BecomeQtNameFilters) { EXPECT_EQ(vcl::qt::NameFilters(ParseFilter(GetParam().filter)), GetParam().qt); }
 
+TEST_P(Filters, AreShownAsGiven) { EXPECT_EQ(vcl::qt::FilterNames(ParseFilter(GetParam().filter)), GetParam().shown); }
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Filters,
     ::testing::Values(
-        FilterCase{"GXE File (*.gxe)|*.gxe|All Files (*.*)|*.*", {"GXE File (*.gxe)", "All Files (*)"}},
-        FilterCase{"Bitmap File (*.bmp)|*.bmp", {"Bitmap File (*.bmp)"}},
-        FilterCase{"Pictures|*.bmp;*.png", {"Pictures (*.bmp *.png)"}},
-        FilterCase{"Everything|*.*", {"Everything (*)"}},
-        FilterCase{"Odd|", {"Odd (*)"}}, FilterCase{"", {}},
-        FilterCase{"Lonely description", {}}));
+        FilterCase{"GXE File (*.gxe)|*.gxe|All Files (*.*)|*.*",
+                   {"GXE File (*.gxe)", "All Files (*)"},
+                   {"GXE File (*.gxe)", "All Files (*.*)"}},
+        FilterCase{"Bitmap File (*.bmp)|*.bmp", {"Bitmap File (*.bmp)"}, {"Bitmap File (*.bmp)"}},
+        FilterCase{"Pictures|*.bmp;*.png", {"Pictures (*.bmp *.png)"}, {"Pictures"}},
+        FilterCase{"Everything|*.*", {"Everything (*)"}, {"Everything"}},
+        FilterCase{"|*.gxe", {" (*.gxe)"}, {"*.gxe"}},
+        FilterCase{"Odd|", {"Odd (*)"}, {"Odd"}}, FilterCase{"", {}, {}},
+        FilterCase{"Lonely description", {}, {}}));
 
 struct SuffixCase {
   const char* defaultExt;
@@ -173,12 +183,12 @@ TEST_F(RealDialogs, OpenDialogIsQtsOwnForAnExistingFileWithTheFilters) {
     EXPECT_TRUE(files->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(files->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(files->acceptMode(), QFileDialog::AcceptOpen);
-    EXPECT_EQ(files->nameFilters(), (QStringList{"GXE File (*.gxe)", "All Files (*)"}));
+    EXPECT_EQ(files->nameFilters(), (QStringList{"GXE File (*.gxe)", "All Files (*)"}));  // as Qt matches
     EXPECT_EQ(files->selectedNameFilter(), "GXE File (*.gxe)");
     EXPECT_EQ(files->defaultSuffix(), "gxe");
     EXPECT_TRUE(files->isSizeGripEnabled());
     EXPECT_EQ(files->selectedFiles(), QStringList{QString::fromStdString(game)});  // the proposed file
-    files->selectNameFilter("All Files (*)");
+    files->selectNameFilter("All Files (*.*)");  // by the text the list shows
     static_cast<QDialog*>(files)->accept();  // as the dialog's Open or Save button does
   });
   EXPECT_TRUE(dialog.Execute());
@@ -189,7 +199,7 @@ TEST_F(RealDialogs, OpenDialogIsQtsOwnForAnExistingFileWithTheFilters) {
   WhenModal([&](QWidget* modal) {
     auto* files = qobject_cast<QFileDialog*>(modal);
     ASSERT_NE(files, nullptr);
-    EXPECT_EQ(files->selectedNameFilter(), "All Files (*)");
+    EXPECT_EQ(files->selectedNameFilter(), "All Files (*.*)");
     EXPECT_EQ(files->selectedFiles(), QStringList{QString::fromStdString(game)});
     files->reject();
   });
@@ -223,6 +233,112 @@ TEST_F(RealDialogs, SaveDialogAddsTheDefaultExtensionToATypedName) {
   EXPECT_TRUE(dialog.Execute());
   EXPECT_EQ(dialog.FileName, dir.file("newgame.gxe"));
 }
+
+// The dialog's own type list, file list and file-name box, as a user sees
+// and uses them.
+QComboBox* TypeList(QFileDialog* files) { return files->findChild<QComboBox*>("fileTypeCombo"); }
+
+QStringList Entries(const QComboBox* list) {
+  QStringList entries;
+  for (int i = 0; i < list->count(); ++i) entries.append(list->itemText(i));
+  return entries;
+}
+
+// The names the file list shows, sorted; the folder is read in the
+// background, so callers wait for the names they expect.
+QStringList ListedNames(QFileDialog* files) {
+  const auto* view = files->findChild<QListView*>("listView");
+  QStringList names;
+  if (!view) return names;
+  const QAbstractItemModel* model = view->model();
+  for (int row = 0; row < model->rowCount(view->rootIndex()); ++row)
+    names.append(model->index(row, 0, view->rootIndex()).data().toString());
+  names.sort();
+  return names;
+}
+
+// Chooses the next (or previous) type with the keyboard, as a user does.
+void StepType(QComboBox* list, Qt::Key key) { QTest::keyClick(list, key); }
+
+TEST_F(RealDialogs, TypeListShowsTheFiltersAsGivenAndAllFilesListsNamesWithoutADot) {
+  TempDir dir;
+  const std::string game = MakeFile(dir, "game.gxe");
+  MakeFile(dir, "README");
+  MakeFile(dir, "notes.txt");
+  TOpenDialog dialog(nullptr);
+  dialog.Filter = "GXE File (*.gxe)|*.gxe|All Files (*.*)|*.*";
+  dialog.Options = ofHideReadOnly | ofPathMustExist | ofFileMustExist;
+  dialog.FileName = game;
+
+  WhenModal([&](QWidget* modal) {
+    auto* files = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(files, nullptr);
+    QComboBox* types = TypeList(files);
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(Entries(types), (QStringList{"GXE File (*.gxe)", "All Files (*.*)"}));
+    EXPECT_EQ(types->currentText(), "GXE File (*.gxe)");
+    const QStringList onlyGames{"game.gxe"};
+    EXPECT_TRUE(vcl_testing::WaitFor([&] { return ListedNames(files) == onlyGames; }))
+        << ListedNames(files).join(", ").toStdString();
+
+    StepType(types, Qt::Key_Down);
+    EXPECT_EQ(types->currentText(), "All Files (*.*)");
+    EXPECT_EQ(files->selectedNameFilter(), "All Files (*.*)");
+    const QStringList everything{"README", "game.gxe", "notes.txt"};
+    EXPECT_TRUE(vcl_testing::WaitFor([&] { return ListedNames(files) == everything; }))
+        << ListedNames(files).join(", ").toStdString();
+    files->reject();
+  });
+  EXPECT_FALSE(dialog.Execute());
+}
+
+struct TypeSwitchCase {
+  const char* name;
+  std::vector<Qt::Key> steps;  // keys on the type list after the name is typed
+  QString typeShown;           // the type chosen when the name is taken
+  int filterIndex;
+};
+
+class TypeSwitches : public RealDialogs, public ::testing::WithParamInterface<TypeSwitchCase> {};
+
+TEST_P(TypeSwitches, KeepTheTypedNameInASaveDialog) {
+  const TypeSwitchCase& c = GetParam();
+  TempDir dir;
+  TSaveDialog dialog(nullptr);
+  dialog.Filter = "GXE File (*.gxe)|*.gxe|All Files (*.*)|*.*";
+  dialog.DefaultExt = "*.gxe";
+  dialog.Options = ofHideReadOnly | ofPathMustExist | ofEnableSizing;
+  std::vector<std::string> namesSeen;  // after each step
+
+  WhenModal([&](QWidget* modal) {
+    auto* files = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(files, nullptr);
+    files->setDirectory(QString::fromStdString(dir.path().string()));
+    QComboBox* types = TypeList(files);
+    auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(types, nullptr);
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClicks(name, "x.gxe");
+    for (Qt::Key key : c.steps) {
+      StepType(types, key);
+      namesSeen.push_back(name->text().toStdString());
+    }
+    EXPECT_EQ(types->currentText(), c.typeShown);
+    QTest::keyClick(name, Qt::Key_Return);
+  });
+  EXPECT_TRUE(dialog.Execute());
+  EXPECT_EQ(namesSeen, std::vector<std::string>(c.steps.size(), "x.gxe"));
+  EXPECT_EQ(dialog.FileName, dir.file("x.gxe"));
+  EXPECT_EQ(dialog.FilterIndex, c.filterIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TypeSwitches,
+    ::testing::Values(TypeSwitchCase{"Unchanged", {}, "GXE File (*.gxe)", 1},
+                      TypeSwitchCase{"ToAllFiles", {Qt::Key_Down}, "All Files (*.*)", 2},
+                      TypeSwitchCase{"ToAllFilesAndBack", {Qt::Key_Down, Qt::Key_Up}, "GXE File (*.gxe)", 1}),
+    [](const ::testing::TestParamInfo<TypeSwitchCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RealDialogs, TypedPathIntoAMissingFolderIsRefusedWhileTheDialogStaysOpen) {
   TempDir dir;
