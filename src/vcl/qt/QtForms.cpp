@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -151,42 +152,88 @@ class QtForm : public QtControl, public peers::FormPeer {
     Widget()->setPalette(palette);
   }
   void CentreOnScreen() override {
+    asked_.reset();
     Centre();
-    // The window manager puts its frame around the window as it maps it;
-    // once the window is on the screen it is centred again by its outer size.
-    if (QWindow* handle = Widget()->windowHandle()) handle->installEventFilter(&framed_);
+    // The window manager puts its frame around the window as it maps it, and
+    // tells its size only then, in steps: the window is centred again as
+    // each step arrives, until its frame sits in the middle.
+    if (QWindow* handle = Widget()->windowHandle()) {
+      framed_.centrings = 0;
+      handle->installEventFilter(&framed_);
+    }
   }
 
  private:
-  // Centres the window by its outer size, with title bar, border and menu
-  // bar, as far as the frame is known.
-  void Centre() {
-    QWidget* window = Widget();
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->geometry();
-    // The outer size, with title bar, border and menu bar, as far as known.
-    const QSize outer = window->frameGeometry().size();
-    const int left = std::max(0, (area.width() - outer.width()) / 2);
-    const int top = std::max(0, (area.height() - outer.height()) / 2);
-    window->move(area.x() + left, area.y() + top);
+  // Whether the frame's margins are the window manager's: none is negative,
+  // and there is a frame at all. Before the window manager has framed the
+  // window, Qt reports no margins, or ones measured from the frame window
+  // while it is still being built.
+  static bool FrameKnown(const QMargins& margins) {
+    return !margins.isNull() && margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 &&
+           margins.bottom() >= 0;
   }
 
-  // Centres the window again once the window manager's frame is known: the
-  // window then moves into the frame, or shows on the screen inside it.
+  enum class Centring { Moved, Waiting, Done };
+
+  // Moves the window so that its outer size, with title bar, border and menu
+  // bar, is centred on its screen, as far as the frame is known. Done when
+  // the window is on the screen with its frame known and sits there
+  // already; Waiting when it sits where it belongs so far. Margins read
+  // before the window manager has shown the window can be those of a frame
+  // still being built, so they are never taken as final.
+  Centring Centre() {
+    QWidget* window = Widget();
+    QWindow* handle = window->windowHandle();
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return Centring::Done;
+    const QRect area = screen->geometry();
+    // The window's own margins, as the platform last reported them; the
+    // widget's idea of its frame can lag behind them.
+    const QMargins reported = handle ? handle->frameMargins() : QMargins();
+    const QMargins frame = FrameKnown(reported) ? reported : QMargins();
+    const QSize outer = window->size().grownBy(frame);
+    const QPoint client(area.x() + std::max(0, (area.width() - outer.width()) / 2) + frame.left(),
+                        area.y() + std::max(0, (area.height() - outer.height()) / 2) + frame.top());
+    // Where the window is: the window's own position, as the platform has
+    // it (the widget's can lag behind).
+    const QPoint now = handle ? handle->position() : window->geometry().topLeft();
+    if (now == client) {
+      asked_.reset();
+      return handle && handle->isExposed() && FrameKnown(reported) ? Centring::Done : Centring::Waiting;
+    }
+    // Asked already: the window manager moves it in its own time, and every
+    // step it reports meanwhile is an old one.
+    if (asked_ == client) return Centring::Waiting;
+    asked_ = client;
+    // The position of the window itself, inside its frame: Qt asks the
+    // window manager to keep the window there and build the frame around it.
+    window->setGeometry(QRect(client, window->size()));
+    return Centring::Moved;
+  }
+
+  // Centres the window again whenever the window manager has done
+  // something to it (moved, resized, shown, set its state or activated it)
+  // until the frame is known and in place. A window manager that insists on
+  // its own place (or a user who drags the window away at once) is not
+  // fought for long.
   struct Framed : QObject {
+    static constexpr int kMostCentrings = 6;
     explicit Framed(QtForm& form) : form(form) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-      if ((event->type() == QEvent::Expose || event->type() == QEvent::Move) &&
-          !static_cast<QWindow*>(watched)->frameMargins().isNull()) {
-        watched->removeEventFilter(this);
-        form.Centre();
+      const QEvent::Type type = event->type();
+      if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Expose ||
+          type == QEvent::WindowStateChange || type == QEvent::ActivationChange) {
+        const Centring centring = form.Centre();
+        if (centring == Centring::Done || (centring == Centring::Moved && ++centrings >= kMostCentrings))
+          watched->removeEventFilter(this);
       }
       return false;
     }
     QtForm& form;
+    int centrings = 0;
   };
   Framed framed_{*this};
+  std::optional<QPoint> asked_;  // where the window was sent and has not arrived yet
 
  public:
   void SetMenu(peers::MainMenuPeer* menu) override {
