@@ -189,6 +189,29 @@ client_size() {
   xwininfo -id "$1" | awk '/^  Width:/ {w=$2} /^  Height:/ {h=$2} END {print w "x" h}'
 }
 
+# The window's outer geometry, title bar and border included, as the window
+# manager framed it: sets OUTER_X, OUTER_Y, OUTER_WIDTH and OUTER_HEIGHT.
+# Fails while the window manager has not told the frame's extents yet.
+locate_frame() {
+  local extents info left right top bottom
+  extents="$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null)" || return 1
+  [[ "$extents" == *=* ]] || return 1
+  read -r left right top bottom <<<"$(sed 's/.*= //; s/,//g' <<<"$extents")"
+  info="$(xwininfo -id "$1")" || return 1
+  OUTER_X=$(($(awk '/Absolute upper-left X:/ {print $4}' <<<"$info") - left))
+  OUTER_Y=$(($(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info") - top))
+  OUTER_WIDTH=$(($(awk '/^  Width:/ {print $2}' <<<"$info") + left + right))
+  OUTER_HEIGHT=$(($(awk '/^  Height:/ {print $2}' <<<"$info") + top + bottom))
+}
+
+# Whether the window's frame sits in the middle of the 1024 x 768 screen,
+# to a pixel either way.
+frame_centred() {
+  locate_frame "$1" || return 1
+  local dx=$((OUTER_X - (1024 - OUTER_WIDTH) / 2)) dy=$((OUTER_Y - (768 - OUTER_HEIGHT) / 2))
+  [ "$dx" -ge -1 ] && [ "$dx" -le 1 ] && [ "$dy" -ge -1 ] && [ "$dy" -le 1 ]
+}
+
 # Hex of a byte range of a file: file, offset, count.
 bytes_at() { od -An -tx1 -v -j "$2" -N "$3" "$1" | tr -d ' \n'; }
 

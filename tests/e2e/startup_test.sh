@@ -16,6 +16,15 @@ height="${size#*x}"
 # 200 pixels of client area below a menu bar of ordinary height.
 [ "$height" -gt 210 ] && [ "$height" -lt 240 ] || fail "window is $size; expected 200 plus the menu bar"
 
+# The window comes to rest in the middle of the screen by its outer size,
+# title bar and border included; the window manager tells the frame only
+# after it has mapped the window, so the program may need a moment.
+if ! poll_until "$E2E_DEADLINE" frame_centred "$MAIN_WINDOW"; then
+  locate_frame "$MAIN_WINDOW" || fail "the window manager never told the window's frame"
+  fail "the frame ($OUTER_WIDTH x $OUTER_HEIGHT) is at $OUTER_X,$OUTER_Y; centred it would be at" \
+    "$(((1024 - OUTER_WIDTH) / 2)),$(((768 - OUTER_HEIGHT) / 2))"
+fi
+
 # The window cannot be resized by the user: its size hints fix it.
 xprop -id "$MAIN_WINDOW" WM_NORMAL_HINTS | grep -q "program specified minimum size: 523 by $height" ||
   fail "no fixed minimum size: $(xprop -id "$MAIN_WINDOW" WM_NORMAL_HINTS)"
