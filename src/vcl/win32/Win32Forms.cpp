@@ -37,6 +37,7 @@ namespace {
 peers::ApplicationSink* applicationSink = nullptr;
 HICON programIcon = nullptr;
 bool timersRefused = false;
+bool testClock = false;
 
 class Win32Form;
 class Win32MenuItem;
@@ -152,6 +153,7 @@ class Win32MenuItem : public peers::MenuItemPeer {
     bar_ = nullptr;
   }
   void Chosen() { sink_.UserChose(); }
+  HMENU SubMenu() const { return menu_; }
   // The bar this item is in goes away.
   void ForgetBar(const Win32MainMenu* bar) {
     if (bar_ != bar) return;
@@ -441,14 +443,23 @@ class Win32Timer : public peers::TimerPeer {
   bool Start(unsigned milliseconds) override {
     Stop();
     if (timersRefused) return false;
-    running_ = SetTimer(TimerWindow(), reinterpret_cast<UINT_PTR>(this), std::max(milliseconds, 1u), nullptr) != 0;
+    interval_ = std::max(milliseconds, 1u);
+    elapsed_ = 0;
+    onTestClock_ = testClock;
+    running_ = onTestClock_ || SetTimer(TimerWindow(), reinterpret_cast<UINT_PTR>(this), interval_, nullptr) != 0;
     if (running_) Live().insert(this);
     return running_;
   }
   void Stop() override {
-    if (running_) KillTimer(TimerWindow(), reinterpret_cast<UINT_PTR>(this));
+    if (running_ && !onTestClock_) KillTimer(TimerWindow(), reinterpret_cast<UINT_PTR>(this));
     running_ = false;
     Live().erase(this);
+  }
+  // One millisecond of the test clock; true when a period ended.
+  bool TestClockStep() {
+    if (!running_ || !onTestClock_ || ++elapsed_ < interval_) return false;
+    elapsed_ = 0;
+    return true;
   }
   static std::set<Win32Timer*>& Live() {
     static std::set<Win32Timer*> live;
@@ -459,6 +470,9 @@ class Win32Timer : public peers::TimerPeer {
  private:
   peers::TimerSink& sink_;
   bool running_ = false;
+  bool onTestClock_ = false;
+  unsigned interval_ = 0;
+  unsigned elapsed_ = 0;
 };
 
 LRESULT CALLBACK TimerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -479,6 +493,27 @@ HWND TimerWindow() {
   }();
   return window;
 }
+
+}  // namespace
+
+void UseTestClock(bool on) { testClock = on; }
+
+void AdvanceTestClock(unsigned milliseconds) {
+  for (unsigned step = 0; step < milliseconds; ++step) {
+    // A tick's handler may stop, start or destroy timers: each step looks
+    // afresh, and a timer gone meanwhile is skipped.
+    const std::set<Win32Timer*> now = Win32Timer::Live();
+    bool ended = false;
+    for (Win32Timer* timer : now) {
+      if (!Win32Timer::Live().count(timer) || !timer->TestClockStep()) continue;
+      PostMessageW(TimerWindow(), WM_TIMER, reinterpret_cast<WPARAM>(timer), 0);
+      ended = true;
+    }
+    if (ended) PumpWaitingMessages();
+  }
+}
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // Application
@@ -764,6 +799,11 @@ HMENU MenuOf(const TMainMenu& menu) {
 UINT CommandOf(const TMenuItem& item) {
   const auto* peer = dynamic_cast<const Win32MenuItem*>(item.Peer());
   return peer ? peer->id : 0;
+}
+
+HMENU SubMenuOf(const TMenuItem& item) {
+  const auto* peer = dynamic_cast<const Win32MenuItem*>(item.Peer());
+  return peer ? peer->SubMenu() : nullptr;
 }
 
 namespace {
