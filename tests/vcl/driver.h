@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "vcl/vcl.h"
@@ -26,6 +28,10 @@ struct KeyPress {
 class Driver {
  public:
   virtual ~Driver() = default;
+
+  // A test begins: the driver forgets what earlier ones left, and says why
+  // the test cannot hold on its widget set when it cannot.
+  virtual std::optional<std::string> BeginTest(const std::string& /*name*/) { return std::nullopt; }
 
   // The window on the screen and active, so that keys reach it.
   virtual void ShowActive(vcl::TForm& form) = 0;
@@ -52,6 +58,11 @@ class Driver {
   virtual void ClickBesideThumb(vcl::TTrackBar& bar, bool after) = 0;
   // The thumb pressed, dragged to `position`, and let go.
   virtual void DragThumb(vcl::TTrackBar& bar, int position, bool release) = 0;
+  // How many scroll notifications the native slider sent since the last
+  // call. Which actions send how many is the slider's own affair (one per
+  // key on one, a step and an end of tracking on another); each of them is
+  // one OnChange.
+  virtual int TakeScrollNotifications(const vcl::TTrackBar& bar) = 0;
   // Typed at the end of the text, one character after the other.
   virtual void Type(vcl::TEdit& edit, const std::string& utf8) = 0;
   // Pasted at the end of the text.
@@ -96,6 +107,9 @@ struct BoxCall {
 class RuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (const auto why = TheDriver().BeginTest(std::string(test->test_suite_name()) + "." + test->name()))
+      GTEST_SKIP() << *why;
     vcl::Hooks() = vcl::UiHooks{};
     vcl::Hooks().messageBox = [this](const vcl::AnsiString& text, const vcl::AnsiString& caption, unsigned flags) {
       boxes.push_back({text, caption, flags});
@@ -124,6 +138,9 @@ template <class T>
 T* Place(vcl::TForm& form, vcl::TWinControl* parent = nullptr) {
   auto* control = new T(&form);
   control->SetParent(parent ? parent : &form);
+  // Something to click: a native button without area takes no click.
+  if constexpr (std::is_same_v<T, vcl::TButton> || std::is_same_v<T, vcl::TCheckBox>)
+    control->SetBounds(0, 0, 75, 25);
   return control;
 }
 

@@ -1,6 +1,7 @@
 // The driver of the rule tests over the fake widget set: the user's actions
 // become the calls a native control would make on its component.
 #include <cctype>
+#include <utility>
 
 #include "driver.h"
 #include "fake/FakeWidgetSet.h"
@@ -118,6 +119,10 @@ class FakeDriver : public Driver {
     auto& peer = PeerOf<FakeTrackBar>(bar);
     peer.UserMoves(ScrollAction::Drag, position);
     if (release) peer.UserMoves(ScrollAction::DragEnd, peer.state.position);
+  }
+
+  int TakeScrollNotifications(const vcl::TTrackBar& bar) override {
+    return std::exchange(PeerOf<FakeTrackBar>(bar).notifications, 0);
   }
 
   void Type(vcl::TEdit& edit, const std::string& utf8) override {

@@ -64,7 +64,8 @@ const Route kRoutes[] = {
      [](vcl_rules::Driver& d, TForm& form, const TNotifyEvent& h) {
        auto* bar = Place<TTrackBar>(form);
        bar->OnChange = h;
-       d.PressKey(*bar, {vcl_rules::Key::Right});
+       // One notification on every widget set: the thumb dragged a step.
+       d.DragThumb(*bar, 1, false);
      }},
     {"TimerTick",
      [](vcl_rules::Driver& d, TForm& form, const TNotifyEvent& h) {
@@ -167,7 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         RebindCase{"TrackBarScroll", "OnChange", [](TForm& f) -> TComponent* { return Place<TTrackBar>(f); },
                    [](vcl_rules::Driver& d, TComponent& c) {
-                     d.PressKey(static_cast<TTrackBar&>(c), {vcl_rules::Key::Right});
+                     // One notification on every widget set: the thumb dragged a step.
+                     auto& bar = static_cast<TTrackBar&>(c);
+                     d.DragThumb(bar, bar.Position() + 1, false);
                    }},
         RebindCase{"MenuItem", "OnClick", [](TForm& form) -> TComponent* { return new TMenuItem(&form); },
                    [](vcl_rules::Driver& d, TComponent& c) { d.ChooseMenuItem(static_cast<TMenuItem&>(c)); }},

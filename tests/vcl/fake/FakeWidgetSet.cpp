@@ -11,6 +11,7 @@ void FakeControl::SetFocus(bool byAccessKey) {
 
 void FakeTrackBar::UserMoves(ScrollAction action, int position) {
   state.position = std::clamp(position, state.min, state.max);
+  ++notifications;
   sink.UserScrolled(action, state.position);
 }
 

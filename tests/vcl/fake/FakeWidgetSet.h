@@ -83,6 +83,7 @@ class FakeTrackBar : public FakeControl, public TrackBarPeer {
   TrackBarSink& sink;
   TrackBarState state;
   TickState ticks;
+  int notifications = 0;  // UserMoves calls
 };
 
 class FakeLabel : public FakeControl, public LabelPeer {
