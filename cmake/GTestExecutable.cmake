@@ -1,5 +1,6 @@
 # varnick_gtest(NAME PREFIX prefix SOURCES ... [LIBRARIES ...] [OWN_MAIN]
-#               [PRETTY_VALUES] [ENVIRONMENT VAR=value])
+#               [PRETTY_VALUES] [ENVIRONMENT VAR=value] [RESOURCE_LOCK name]
+#               [WHOLE])
 #
 # One GoogleTest executable, linked with the test-support library, whose tests
 # CTest runs under the name PREFIX + the GoogleTest name (the folder's name
@@ -7,12 +8,15 @@
 # application object must outlive every test. PRETTY_VALUES: names of
 # parameterized tests show the value rather than its index. ENVIRONMENT: one
 # variable set for every test (gtest_discover_tests splits a list, so only
-# one). Leaks that LeakSanitizer finds inside the system's libraries are
-# listed in tests/lsan.supp; our own never are. In the Windows build the
+# one). RESOURCE_LOCK: no two tests that hold the same lock run at once.
+# WHOLE: the program is one CTest test named by PREFIX, for programs whose
+# every start is slow (windows under Wine); its output lists every case.
+# Leaks that LeakSanitizer finds inside the system's libraries are listed in
+# tests/lsan.supp; our own never are. In the Windows build the
 # executable runs under Wine (CMAKE_CROSSCOMPILING_EMULATOR), for discovery
 # as for the tests.
 function(varnick_gtest name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_MAIN;PRETTY_VALUES" "PREFIX;ENVIRONMENT" "SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_MAIN;PRETTY_VALUES;WHOLE" "PREFIX;ENVIRONMENT;RESOURCE_LOCK" "SOURCES;LIBRARIES")
   if(NOT arg_PREFIX OR NOT arg_SOURCES)
     message(FATAL_ERROR "varnick_gtest(${name}): PREFIX and SOURCES are needed")
   endif()
@@ -36,6 +40,14 @@ function(varnick_gtest name)
   endif()
   if(arg_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${arg_ENVIRONMENT}")
+  endif()
+  if(arg_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${arg_RESOURCE_LOCK})
+  endif()
+  if(arg_WHOLE)
+    add_test(NAME ${arg_PREFIX} COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${name}>)
+    set_tests_properties(${arg_PREFIX} PROPERTIES TIMEOUT 300 ${properties})
+    return()
   endif()
   gtest_discover_tests(${name} ${options} PROPERTIES ${properties})
 endfunction()
