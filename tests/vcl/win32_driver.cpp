@@ -193,6 +193,9 @@ void Answer(HWND box) {
   if (button)
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
   else
+    // Closed by its window's close command. Wine ends a Yes/No box so too;
+    // Windows greys the close button of one and would leave it to the
+    // deadline below.
     PostMessageW(box, WM_CLOSE, 0, 0);
   SetTimer(nullptr, 0, 10000, BoxDeadline);
 }
@@ -217,9 +220,6 @@ const std::map<std::string, std::string>& Differences() {
       "the real Open and Save dialogs are not driven here: the end-to-end test drives them with the keyboard, and "
       "the window tests answer them through the dialog seam";
   static const std::map<std::string, std::string> differences{
-      {"Cases/BoxAnswers.BecomeTheResultTheCallerSees/ClosedIsYes",
-       "a Yes/No message box of Windows has no close button and ignores WM_CLOSE: it cannot be closed without a "
-       "choice"},
       {"Cases/EditForeign.CharactersTheCodePageLacksReadAsQuestionMarks/NullCharacter",
        "text on the Windows clipboard ends at its first null character, so a null character cannot be pasted"},
       {"Cases/TrackBarSteps.ArrowKeysMoveByLineSizeAndPageKeysByPageSize/PageUp", pageKeys},
