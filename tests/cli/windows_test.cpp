@@ -44,11 +44,12 @@ class CliHolding {
       ::DeleteFileW(Wide(target).c_str());
       Start({"copy", source, target});
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      // The file is only looked at while the program is stopped: a look is
+      // an open of its own, and one made while the program opens the file
+      // would refuse the program its exclusive open.
       while (!held_ && std::chrono::steady_clock::now() < deadline &&
-             ::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-        if (!HeldNow(source)) continue;
+             ::WaitForSingleObject(process_.hProcess, 1) == WAIT_TIMEOUT) {
         ::SuspendThread(process_.hThread);
-        // It may have let go just before it stopped.
         if (HeldNow(source)) {
           held_ = true;
         } else {
