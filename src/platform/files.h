@@ -34,6 +34,14 @@ enum class SeekOrigin { Begin, End };
 // Opens an existing regular file to read. Gives kInvalidHandle on failure.
 FileHandle OpenRead(const std::string& path);
 
+// Every open to read goes through OpenRead, and a test may count them: the
+// observer is called with the path of each open that succeeded. Where the
+// system offers no way to watch opens from outside (Windows), this is how a
+// test tells how often a file was read. An empty observer removes it. Not
+// thread-safe; for tests only.
+using OpenObserver = std::function<void(const std::string& path)>;
+void SetOpenObserver(OpenObserver observer);
+
 // Opens an existing regular file to read and write. Gives kInvalidHandle on failure.
 FileHandle OpenReadWrite(const std::string& path);
 

@@ -128,7 +128,7 @@ void CloseKeepingErrno(int fd) {
 
 }  // namespace
 
-FileHandle OpenRead(const std::string& path) { return OpenHeld(path, O_RDONLY); }
+FileHandle OpenRead(const std::string& path) { return shared::ReportOpenRead(path, OpenHeld(path, O_RDONLY)); }
 
 FileHandle OpenReadWrite(const std::string& path) { return OpenHeld(path, O_RDWR); }
 

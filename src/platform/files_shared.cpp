@@ -21,4 +21,24 @@ std::int64_t CopyThroughBuffer(FileHandle source, FileHandle target, std::int64_
   return done;
 }
 
+namespace {
+
+OpenObserver& Observer() {
+  static OpenObserver observer;
+  return observer;
+}
+
+}  // namespace
+
+FileHandle ReportOpenRead(const std::string& path, FileHandle handle) {
+  if (handle != kInvalidHandle && Observer()) Observer()(path);
+  return handle;
+}
+
 }  // namespace platform::shared
+
+namespace platform {
+
+void SetOpenObserver(OpenObserver observer) { shared::Observer() = std::move(observer); }
+
+}  // namespace platform

@@ -14,4 +14,8 @@ namespace platform::shared {
 // when a read or write failed before anything moved at all.
 std::int64_t CopyThroughBuffer(FileHandle source, FileHandle target, std::int64_t count, std::int64_t done);
 
+// Tells the observer of SetOpenObserver, if any, of an open of `path` to
+// read; gives the handle back unchanged.
+FileHandle ReportOpenRead(const std::string& path, FileHandle handle);
+
 }  // namespace platform::shared

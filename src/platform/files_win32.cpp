@@ -163,7 +163,9 @@ constexpr std::int64_t kMaxCall = 1 << 30;
 
 }  // namespace
 
-FileHandle OpenRead(const std::string& path) { return OpenExisting(path, GENERIC_READ); }
+FileHandle OpenRead(const std::string& path) {
+  return shared::ReportOpenRead(path, OpenExisting(path, GENERIC_READ));
+}
 
 FileHandle OpenReadWrite(const std::string& path) { return OpenExisting(path, GENERIC_READ | GENERIC_WRITE); }
 

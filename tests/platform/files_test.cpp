@@ -154,6 +154,26 @@ TEST_F(FilesTest, OpensRefuseFoldersMissingFilesAndFifos) {
   EXPECT_FALSE(std::filesystem::exists(dir_.file("no")));
 }
 
+// The window's tests count frame reads through this observer on Windows: it
+// must see each open to read that succeeded, and nothing else.
+TEST_F(FilesTest, TheOpenObserverSeesEachOpenToReadThatSucceeded) {
+  const std::string path = dir_.file("g");
+  WriteAll(path, {1, 2, 3});
+  std::vector<std::string> seen;
+  platform::SetOpenObserver([&](const std::string& p) { seen.push_back(p); });
+  for (int i = 0; i < 2; ++i) platform::Close(platform::OpenRead(path));
+  {
+    const FileHandle held = platform::OpenRead(path);
+    EXPECT_EQ(platform::OpenRead(path), kInvalidHandle) << "refused: the file is held";
+    platform::Close(held);
+  }
+  EXPECT_EQ(platform::OpenRead(dir_.file("missing")), kInvalidHandle);
+  platform::Close(platform::OpenReadWrite(path));
+  platform::SetOpenObserver({});
+  platform::Close(platform::OpenRead(path));
+  EXPECT_EQ(seen, std::vector<std::string>(3, path));
+}
+
 TEST_F(FilesTest, CreateEmptiesAnExistingFileAndSaysSo) {
   const std::string path = dir_.file("old");
   WriteAll(path, {1, 2, 3});
