@@ -48,6 +48,10 @@ class Driver {
   virtual std::string AccessibleName(const vcl::TControl& control) = 0;
   virtual bool HasFocus(const vcl::TWinControl& control) = 0;
 
+  // Which way the page keys move a slider is the platform's own convention:
+  // Page Up goes towards Max on X11, towards Min on Windows.
+  virtual bool PageUpMovesTowardsMin() { return false; }
+
   // What the user does.
   virtual void Click(vcl::TControl& control) = 0;
   // A key while `control` has the focus.

@@ -10,7 +10,18 @@ using vcl_rules::KeyPress;
 using vcl_rules::MakeForm;
 using vcl_rules::Place;
 
-class EventRules : public vcl_rules::RuleTest {};
+class EventRules : public vcl_rules::RuleTest {
+ protected:
+  // The slider tables name the page keys as X11 and the fake widget set have
+  // them, Page Up towards Max. A Windows slider moves towards Min for Page Up
+  // (TB_PAGEUP) and towards Max for Page Down, so there the other key makes
+  // the move a case means.
+  vcl_rules::KeyPress Press(Key key) const {
+    if (driver.PageUpMovesTowardsMin() && key == Key::PageUp) return {Key::PageDown};
+    if (driver.PageUpMovesTowardsMin() && key == Key::PageDown) return {Key::PageUp};
+    return {key};
+  }
+};
 
 // --- The check box raises OnClick exactly when its state changes.
 
@@ -201,7 +212,7 @@ TEST_P(TrackBarSteps, ArrowKeysMoveByLineSizeAndPageKeysByPageSize) {
   t.bar->SetProperty("LineSize", c.lineSize);
   t.bar->SetProperty("PageSize", c.pageSize);
   driver.ShowActive(*t.form);
-  driver.PressKey(*t.bar, {c.key});
+  driver.PressKey(*t.bar, Press(c.key));
   EXPECT_EQ(t.bar->Position(), c.want);
   // One OnChange for each notification of the key, each at the new position.
   const int notified = driver.TakeScrollNotifications(*t.bar);
@@ -212,7 +223,7 @@ TEST_P(TrackBarSteps, ArrowKeysMoveByLineSizeAndPageKeysByPageSize) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TrackBarSteps,
     ::testing::Values(StepCase{"LineRight", 3, 5, Key::Right, 13}, StepCase{"LineLeft", 3, 5, Key::Left, 7},
-                      StepCase{"PageUp", 3, 5, Key::PageUp, 15}, StepCase{"PageDown", 3, 5, Key::PageDown, 5},
+                      StepCase{"PageTowardsMax", 3, 5, Key::PageUp, 15}, StepCase{"PageTowardsMin", 3, 5, Key::PageDown, 5},
                       StepCase{"LineStopsAtMax", 15, 5, Key::Right, 20},
                       StepCase{"NoLineSizeIsOne", 0, 5, Key::Right, 11},
                       StepCase{"NoPageSizeIsOne", 3, 0, Key::PageUp, 11}),
@@ -231,7 +242,7 @@ TEST_P(TrackBarKeys, EachKeyIsOneNotificationEvenWithoutAMove) {
   const KeyCase c = GetParam();
   TrackForm t(10, c.start);
   driver.ShowActive(*t.form);
-  driver.PressKey(*t.bar, {c.key});
+  driver.PressKey(*t.bar, Press(c.key));
   const int notified = driver.TakeScrollNotifications(*t.bar);
   EXPECT_GE(notified, 1);
   EXPECT_EQ(t.changes, notified);
@@ -242,11 +253,11 @@ TEST_P(TrackBarKeys, EachKeyIsOneNotificationEvenWithoutAMove) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrackBarKeys,
                          ::testing::Values(KeyCase{"Right", Key::Right, 5, 6}, KeyCase{"Left", Key::Left, 5, 4},
-                                           KeyCase{"PageUp", Key::PageUp, 5, 7},
-                                           KeyCase{"PageDown", Key::PageDown, 5, 3},
+                                           KeyCase{"PageTowardsMax", Key::PageUp, 5, 7},
+                                           KeyCase{"PageTowardsMin", Key::PageDown, 5, 3},
                                            KeyCase{"RightAtMax", Key::Right, 10, 10},
                                            KeyCase{"LeftAtMin", Key::Left, 0, 0},
-                                           KeyCase{"PageUpNearMax", Key::PageUp, 9, 10},
+                                           KeyCase{"PageTowardsMaxNearMax", Key::PageUp, 9, 10},
                                            KeyCase{"Home", Key::Home, 5, 0}, KeyCase{"End", Key::End, 5, 10}),
                          [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 

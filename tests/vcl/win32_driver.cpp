@@ -211,9 +211,6 @@ LRESULT CALLBACK WatchReturns(int code, WPARAM wParam, LPARAM lParam) {
 
 // Cases whose rule is not the one of the table on Windows, and why.
 const std::map<std::string, std::string>& Differences() {
-  static const std::string pageKeys =
-      "on Windows Page Up moves the slider towards Min (TB_PAGEUP) and Page Down towards Max; the table has them "
-      "the other way round";
   static const std::string fakeMetrics =
       "the expected sizes are the fake widget set's own text metrics (6 pixels a character)";
   static const std::string fileDialogs =
@@ -222,12 +219,6 @@ const std::map<std::string, std::string>& Differences() {
   static const std::map<std::string, std::string> differences{
       {"Cases/EditForeign.CharactersTheCodePageLacksReadAsQuestionMarks/NullCharacter",
        "text on the Windows clipboard ends at its first null character, so a null character cannot be pasted"},
-      {"Cases/TrackBarSteps.ArrowKeysMoveByLineSizeAndPageKeysByPageSize/PageUp", pageKeys},
-      {"Cases/TrackBarSteps.ArrowKeysMoveByLineSizeAndPageKeysByPageSize/PageDown", pageKeys},
-      {"Cases/TrackBarSteps.ArrowKeysMoveByLineSizeAndPageKeysByPageSize/NoPageSizeIsOne", pageKeys},
-      {"Cases/TrackBarKeys.EachKeyIsOneNotificationEvenWithoutAMove/PageUp", pageKeys},
-      {"Cases/TrackBarKeys.EachKeyIsOneNotificationEvenWithoutAMove/PageDown", pageKeys},
-      {"Cases/TrackBarKeys.EachKeyIsOneNotificationEvenWithoutAMove/PageUpNearMax", pageKeys},
       {"ControlRules.LabelSizeFollowsItsCaptionAndFontWhileAutoSizeIsOn", fakeMetrics},
       {"ControlRules.LabelFollowsTheFontOfItsParent", fakeMetrics},
       {"ControlRules.LabelNamesItsFocusControlAndItsAccessKeyFocusesIt",
@@ -320,6 +311,7 @@ class Win32Driver : public Driver {
     return result;
   }
   bool HasFocus(const vcl::TWinControl& control) override { return GetFocus() == Window(control); }
+  bool PageUpMovesTowardsMin() override { return true; }
 
   void Click(vcl::TControl& control) override {
     const HWND window = Window(control);
