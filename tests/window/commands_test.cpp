@@ -1,6 +1,8 @@
 // Load, Save, Save As, Save BMP, About and Exit, with their dialogs, questions
 // and status texts, and the bytes they leave in files.
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "icon/bitmap_file.h"
 #include "platform/files.h"
@@ -243,8 +245,15 @@ TEST_F(WindowTest, SaveAsOntoAnExistingNameAsksFirst) {
 TEST_F(WindowTest, SaveAsOntoTheLoadedFileItselfIsRefusedAndLeavesIt) {
   const std::string file = MakeFile("src.gxe", 2, 2048, 10);
   const Bytes source = ReadAll(file);
+  // The file by its own name, by a second hard link, and (where a plain
+  // user may make one) by a symbolic link.
+  std::vector<std::string> targets{file, dir.file("link.gxe")};
+  std::filesystem::create_hard_link(file, dir.file("link.gxe"));
+#ifndef _WIN32
   ASSERT_EQ(::symlink(file.c_str(), dir.file("alias.gxe").c_str()), 0);
-  for (const std::string& target : {file, dir.file("alias.gxe")}) {
+  targets.push_back(dir.file("alias.gxe"));
+#endif
+  for (const std::string& target : targets) {
     Load(file);
     form->Edit_Game_Name->SetText("Changed");
     dialogAnswers.push_back(target);

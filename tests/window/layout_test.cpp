@@ -1,10 +1,5 @@
 // The window as built from its description, before any command runs.
-#include "vcl/qt/QtWidgetSet.h"
-#include <QApplication>
-#include <QClipboard>
-#include <QLineEdit>
-#include <QTest>
-
+#include "native.h"
 #include "resources.h"
 #include "window_fixture.h"
 
@@ -79,9 +74,7 @@ TEST_F(WindowTest, EveryControlSitsWhereTheDescriptionPutsIt) {
       EXPECT_EQ(w->TabOrder(), c.tabOrder);
       EXPECT_TRUE(w->TabStop());
     }
-    if (c.tabOrder < 0) {
-      EXPECT_EQ(vcl::qt::WidgetOf(*c.control)->focusPolicy(), Qt::NoFocus);
-    }
+    EXPECT_EQ(native::TakesFocus(*c.control), c.tabOrder >= 0);
   }
   EXPECT_EQ(form->Edit_Game_ID->MaxLength(), 8);
   EXPECT_EQ(form->Edit_Game_Name->MaxLength(), 64);
@@ -111,22 +104,19 @@ TEST_F(WindowTest, TheIconViewShowsThePlaceholderUntilAFileIsLoaded) {
 }
 
 TEST_F(WindowTest, TheIdBoxRefusesANinthCharacterTypedOrPasted) {
-  auto* edit = qobject_cast<QLineEdit*>(vcl::qt::WidgetOf(*form->Edit_Game_ID));
-  ASSERT_NE(edit, nullptr);
-  form->Show();
-  QTest::keyClicks(edit, "ABCDEFGHI");
+  native::ShowActive(*form);
+  native::Type(*form->Edit_Game_ID, "ABCDEFGHI");
   EXPECT_EQ(form->Edit_Game_ID->Text(), "ABCDEFGH");
   form->Edit_Game_ID->SetText("");
-  QApplication::clipboard()->setText("123456789");
-  edit->setFocus();
-  edit->paste();
+  native::Paste(*form->Edit_Game_ID, "123456789");
   EXPECT_EQ(form->Edit_Game_ID->Text(), "12345678");
 }
 
 TEST_F(WindowTest, EditBoxesCarryTheirLabelsNamesForScreenReaders) {
-  EXPECT_EQ(vcl::qt::WidgetOf(*form->Edit_Game_ID)->accessibleName(), "ID:");
-  EXPECT_EQ(vcl::qt::WidgetOf(*form->Edit_Game_Name)->accessibleName(), "Title:");
-  EXPECT_EQ(vcl::qt::WidgetOf(*form->Edit_Game_Company_Name)->accessibleName(), "Company Name:");
+  if (const auto why = native::WhyAccessibleNamesCannotBeRead()) GTEST_SKIP() << *why;
+  EXPECT_EQ(native::AccessibleName(*form->Edit_Game_ID), "ID:");
+  EXPECT_EQ(native::AccessibleName(*form->Edit_Game_Name), "Title:");
+  EXPECT_EQ(native::AccessibleName(*form->Edit_Game_Company_Name), "Company Name:");
 }
 
 TEST_F(WindowTest, ALongStatusIsCutAtTheFrameAndTheWindowKeepsItsSize) {
@@ -135,12 +125,14 @@ TEST_F(WindowTest, ALongStatusIsCutAtTheFrameAndTheWindowKeepsItsSize) {
   form->Show();
   Load(deep);
   EXPECT_EQ(Status(), "Current File (Load): " + deep);
-  EXPECT_EQ(vcl::qt::WidgetOf(*form->GroupBox1)->accessibleName().toStdString(), Status()) << "readable by screen readers";
+  EXPECT_EQ(native::ShownCaption(*form->GroupBox1), Status());
+  if (!native::WhyAccessibleNamesCannotBeRead()) {
+    EXPECT_EQ(native::AccessibleName(*form->GroupBox1), Status()) << "readable by screen readers";
+  }
   EXPECT_EQ(form->GroupBox1->Width(), 489);
   EXPECT_EQ(form->ClientWidth(), 523);
   EXPECT_EQ(form->ClientHeight(), 200);
-  EXPECT_EQ(vcl::qt::WidgetOf(*form)->window()->width(), vcl::qt::WidgetOf(*form)->window()->minimumWidth());
-  EXPECT_EQ(vcl::qt::WidgetOf(*form)->window()->width(), vcl::qt::WidgetOf(*form)->window()->maximumWidth());
+  EXPECT_TRUE(native::HasFixedSize(*form));
 }
 
 // The start-up guard shows what fails and still ends with 0.

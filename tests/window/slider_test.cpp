@@ -1,10 +1,6 @@
 // The frame slider and the animation: which frame is on view, the state of
 // the controls, and how often the loaded file is read.
-#include "vcl/qt/QtWidgetSet.h"
-#include <QApplication>
-#include <QTest>
-#include <QWidget>
-
+#include "native.h"
 #include "window_fixture.h"
 
 namespace {
@@ -106,22 +102,24 @@ TEST_F(SliderTest, LoadingReadsOnlyTheFramesThatTheSliderChangesCause) {
 
 TEST_F(SliderTest, EveryKeyStepReadsAndDrawsTheFrame) {
   LoadFrames("keys.gxe", 6, 6 * 1024);
-  QWidget* slider = vcl::qt::WidgetOf(*form->TrackBar1);
-  form->Show();
-  slider->setFocus();
+  native::ShowActive(*form);
   form->TrackBar1->SetPosition(2);
   opens.Take();
   // From frame 2 of 0..5, every step has room in both directions.
   const struct {
-    Qt::Key key;
+    native::Key key;
     int step;
-  } cases[] = {{Qt::Key_Right, 1}, {Qt::Key_Left, 1}, {Qt::Key_PageDown, 2}, {Qt::Key_PageUp, 2}, {Qt::Key_Right, 1}};
+  } cases[] = {{native::Key::Right, 1}, {native::Key::Left, 1}, {native::Key::PageDown, 2}, {native::Key::PageUp, 2},
+               {native::Key::Right, 1}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.key));
     const int before = form->TrackBar1->Position();
-    QTest::keyClick(slider, c.key);
-    EXPECT_EQ(std::abs(form->TrackBar1->Position() - before), c.step) << c.key;
+    const int changes = native::PressKey(*form->TrackBar1, c.key);
+    EXPECT_EQ(std::abs(form->TrackBar1->Position() - before), c.step);
     EXPECT_EQ(FrameOnView(), form->TrackBar1->Position());
-    EXPECT_EQ(opens.Take(), 1) << c.key;
+    // Each change the slider reports reads the frame once.
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(opens.Take(), changes);
   }
 }
 
@@ -256,14 +254,13 @@ TEST_F(SliderTest, AfterAFailedLoadTheSliderStillMovesButReadsNoFile) {
 
 TEST_F(SliderTest, WhileAnimatingTheSliderAndSaveBmpTakeNoInput) {
   LoadFrames("anim.gxe", 4, 4 * 1024);
-  form->Show();
-  QApplication::setActiveWindow(vcl::qt::WidgetOf(*form)->window());
+  native::ShowActive(*form);
   form->CheckBox1->SetChecked(true);
   opens.Take();
-  QTest::keyClick(vcl::qt::WidgetOf(*form->TrackBar1), Qt::Key_Right);
-  QTest::mouseClick(vcl::qt::WidgetOf(*form->TrackBar1), Qt::LeftButton, {}, QPoint(150, 10));
-  QTest::mouseClick(vcl::qt::WidgetOf(*form->Button_Save_BMP), Qt::LeftButton);
-  QTest::keyClick(vcl::qt::WidgetOf(*form)->window(), Qt::Key_B, Qt::AltModifier);
+  native::PressKey(*form->TrackBar1, native::Key::Right);
+  native::ClickBesideThumb(*form->TrackBar1);
+  native::ClickButton(*form->Button_Save_BMP);
+  native::PressAccessKey(*form, 'b');
   form->Button_Save_BMP->Click();
   EXPECT_EQ(form->TrackBar1->Position(), 0);
   EXPECT_EQ(opens.Take(), 0);

@@ -1,21 +1,25 @@
-// The real main window on Qt's offscreen platform, with every dialog and
-// message box answered from a script, and frame reads counted from outside
-// through inotify (each read opens the file once).
+// The real main window, on Qt's offscreen platform or on Win32 controls
+// under Wine, with every dialog and message box answered from a script, and
+// frame reads counted by the opens of the file (each read opens it once).
 #pragma once
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/inotify.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "window/Main.h"
 #include "gxe/header.h"
 #include "icon/frame.h"
+#include "platform/files.h"
 #include "test_support.h"
 
 namespace window_testing {
@@ -36,8 +40,10 @@ struct BoxSeen {
   unsigned flags = 0;
 };
 
-// Counts the opens of one file. Closes are watched too: inotify merges
-// identical events that follow each other, and an open and its close differ.
+#ifndef _WIN32
+// Counts the opens of one file, from outside the program through inotify.
+// Closes are watched too: inotify merges identical events that follow each
+// other, and an open and its close differ.
 class OpenCounter {
  public:
   OpenCounter() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
@@ -68,6 +74,29 @@ class OpenCounter {
   int fd_;
   int wd_ = -1;
 };
+#else
+// Counts the opens of one file. Windows tells no one else of an open, so
+// the count comes from the file routines, which every read goes through.
+class OpenCounter {
+ public:
+  OpenCounter() {
+    platform::SetOpenObserver([this](const std::string& path) {
+      if (!watched_.empty() && path == watched_) ++count_;
+    });
+  }
+  ~OpenCounter() { platform::SetOpenObserver({}); }
+  void Watch(const std::string& path) {
+    watched_ = path;
+    count_ = 0;
+  }
+  // Opens since the last call.
+  int Take() { return std::exchange(count_, 0); }
+
+ private:
+  std::string watched_;
+  int count_ = 0;
+};
+#endif
 
 class WindowTest : public ::testing::Test {
  protected:

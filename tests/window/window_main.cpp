@@ -6,8 +6,10 @@
 #include "vcl/Forms.h"
 
 int main(int argc, char** argv) {
+#ifndef _WIN32
   // Also when CTest lists the tests: the window never needs a real display.
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#endif
   ::testing::InitGoogleTest(&argc, argv);
   vcl::TApplication application(argc, argv);
   application.SetTitle("Varnick");
