@@ -645,8 +645,13 @@ std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetu
   dialog.lpfnHook = FileDialogHook;
   // The working folder stays where it was: a later relative path must not
   // change meaning because a dialog was used.
-  dialog.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_NOCHANGEDIR | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-  if (setup.fileMustExist) dialog.Flags |= OFN_FILEMUSTEXIST;
+  // Whether a typed path's folder must exist is the dialog component's
+  // rule, asked through the hook (CDN_FILEOK): the system's own check would
+  // refuse such a path even where the component takes it as typed. A file
+  // that must exist needs its folder too, which Windows implies and Wine
+  // wants said.
+  dialog.Flags = OFN_EXPLORER | OFN_ENABLEHOOK | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+  if (setup.fileMustExist) dialog.Flags |= OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
   if (setup.confirmOverwrite) dialog.Flags |= OFN_OVERWRITEPROMPT;
   if (setup.sizable) dialog.Flags |= OFN_ENABLESIZING;
 
