@@ -116,7 +116,8 @@ TEST_F(DialogRules, ATypedPathIntoAMissingFolderIsRefusedWithTheDialogLeftOpen) 
   testing_support::TempDir dir;
   TOpenDialog dialog(nullptr);
   dialog.Options = ofPathMustExist;
-  const std::string missing = dir.file("no-such-folder") + "/game.gxe";
+  // Paths in the system's own form (its separator), as a person types them.
+  const std::string missing = (dir.path() / "no-such-folder" / "game.gxe").string();
   const std::string fine = dir.file("game.gxe");  // need not exist: its folder does
   driver.AnswerFileDialog({missing, fine});
   ASSERT_TRUE(dialog.Execute());
@@ -144,11 +145,14 @@ TEST_F(DialogRules, ADialogOpensInTheFolderChosenLastUnlessGivenAnAbsoluteName) 
   EXPECT_EQ(driver.LastFileDialog().folder, dir.path().string());
   EXPECT_EQ(driver.LastFileDialog().fileName, "b.gxe");
 
-  second.FileName = "/somewhere/else.gxe";
+  // Absolute on the system at hand: "/somewhere/else.gxe" on POSIX, with a
+  // drive on Windows, where a path without one is relative.
+  const std::string elsewhere = (dir.path().root_path() / "somewhere" / "else.gxe").string();
+  second.FileName = elsewhere;
   driver.AnswerFileDialog({});
   second.Execute();
   EXPECT_EQ(driver.LastFileDialog().folder, "");
-  EXPECT_EQ(driver.LastFileDialog().fileName, "/somewhere/else.gxe");
+  EXPECT_EQ(driver.LastFileDialog().fileName, elsewhere);
 }
 
 struct SuffixCase {

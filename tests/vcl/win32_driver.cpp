@@ -7,7 +7,9 @@
 // button and the dialog keys take their real path. Clicks are BM_CLICK and
 // the mouse messages of the slider's channel; typing is WM_CHAR, pasting the
 // clipboard and WM_PASTE. Message boxes are the real MessageBoxW, answered
-// by pressing their buttons. Two things go through a seam: the timers run on
+// by pressing their buttons. File dialogs are the real GetOpenFileNameW and
+// GetSaveFileNameW: a path typed into their file-name box and their OK
+// button pressed, Cancel when the script runs out. Two things go through a seam: the timers run on
 // a clock of the test (real time cannot be waited for exactly), and the
 // thumb of the slider is dragged by the notifications the slider sends while
 // it is dragged.
@@ -18,6 +20,8 @@
 #include <windows.h>
 // After windows.h, which these need.
 #include <commctrl.h>
+#include <commdlg.h>
+#include <dlgs.h>
 #include <oleacc.h>
 
 #include <algorithm>
@@ -110,17 +114,7 @@ std::map<HWND, int>& ScrollNotifications() {
   return counts;
 }
 
-LRESULT CALLBACK WatchSentMessages(int code, WPARAM wParam, LPARAM lParam) {
-  if (code == HC_ACTION) {
-    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if ((sent->message == WM_HSCROLL || sent->message == WM_VSCROLL) && sent->lParam &&
-        IsClass(reinterpret_cast<HWND>(sent->lParam), TRACKBAR_CLASSW))
-      ++ScrollNotifications()[reinterpret_cast<HWND>(sent->lParam)];
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-// --- Message boxes
+// --- Message boxes and file dialogs
 
 struct BoxScript {
   std::deque<vcl::peers::BoxAnswer> answers;
@@ -133,11 +127,57 @@ BoxScript& Boxes() {
   return script;
 }
 
+// The file dialog open now, and what the test has a person type into it.
+struct FileDialogScript {
+  // What to type into each of the next dialogs, one list a dialog.
+  std::deque<std::vector<std::string>> scripts;
+  std::deque<std::string> typed;  // still to type into this one; then Cancel
+  HWND dialog = nullptr;          // the file dialog while it is open
+  // Counts the dialogs: a step posted for one that has gone (it was taken
+  // before the step came) does nothing to the next.
+  WPARAM generation = 0;
+  // What the widget set passed to the system, valid while the dialog is
+  // open: the system hands it to the hook dialog inside the file dialog.
+  const OPENFILENAMEW* given = nullptr;
+  UINT_PTR deadline = 0;
+  vcl::peers::FileDialogSetup seen;
+  std::vector<std::string> warnings;  // the boxes shown over the dialog
+  bool expired = false;
+};
+
+FileDialogScript& FileDialogs() {
+  static FileDialogScript script;
+  return script;
+}
+
+// A modal window that nobody closes would wait for ever: each gets a
+// deadline, after which it is closed and the test fails on what it sees.
+// The machine may be loaded, so the deadline is long; a window that is
+// answered never reaches it.
+constexpr UINT kDeadlineMs = 20000;
+
+// The deadline of each open message box, by the box; killed when the box
+// goes, so that it never reaches a later window.
+std::map<HWND, UINT_PTR>& BoxDeadlines() {
+  static std::map<HWND, UINT_PTR> timers;
+  return timers;
+}
+
 std::wstring ChildText(HWND window) {
   const int length = GetWindowTextLengthW(window);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   text.resize(static_cast<std::size_t>(std::max(GetWindowTextW(window, text.data(), length + 1), 0)));
   return text;
+}
+
+// A caption as it shows: "&&" is "&", and a single "&" marks the access key.
+std::wstring ShownLabel(const std::wstring& text) {
+  std::wstring shown;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == L'&' && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  return shown;
 }
 
 vcl::peers::BoxIcon IconOf(HICON icon) {
@@ -154,20 +194,8 @@ vcl::peers::BoxIcon IconOf(HICON icon) {
   return vcl::peers::BoxIcon::None;
 }
 
-// A box that nobody answers would wait for ever: after a while it is
-// answered with No (or OK), and the test fails on what it then sees.
-void CALLBACK BoxDeadline(HWND, UINT, UINT_PTR timer, DWORD) {
-  KillTimer(nullptr, timer);
-  HWND box = GetActiveWindow();
-  if (!box || !IsClass(box, L"#32770")) return;
-  Boxes().expired = true;
-  const int button = GetDlgItem(box, IDNO) ? IDNO : IDOK;
-  PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
-}
-
-// Reads a message box once it is set up and presses the button of the next
-// answer, through the box's own modal loop.
-void Answer(HWND box) {
+// What a message box shows, once it is set up.
+Driver::ShownBox ReadBox(HWND box) {
   Driver::ShownBox shown{{}, Narrow(ChildText(box)), vcl::peers::BoxIcon::None, GetDlgItem(box, IDYES) != nullptr};
   for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (!IsClass(child, L"Static")) continue;
@@ -176,6 +204,44 @@ void Answer(HWND box) {
     else if (shown.text.empty())
       shown.text = Narrow(ChildText(child));
   }
+  return shown;
+}
+
+// A button of a dialog pressed, through the dialog's own modal loop.
+void PressButton(HWND dialog, int id) {
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// A box past its deadline is answered with No (or OK).
+void CALLBACK BoxDeadline(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  for (auto it = BoxDeadlines().begin(); it != BoxDeadlines().end(); ++it) {
+    if (it->second != timer) continue;
+    const HWND box = it->first;
+    BoxDeadlines().erase(it);
+    if (!IsWindow(box)) return;
+    if (GetWindow(box, GW_OWNER) && GetWindow(box, GW_OWNER) == FileDialogs().dialog)
+      FileDialogs().expired = true;
+    else
+      Boxes().expired = true;
+    PressButton(box, GetDlgItem(box, IDNO) ? IDNO : IDOK);
+    return;
+  }
+}
+
+void WatchBox(HWND box) { BoxDeadlines()[box] = SetTimer(nullptr, 0, kDeadlineMs, BoxDeadline); }
+
+void ForgetBox(HWND box) {
+  const auto found = BoxDeadlines().find(box);
+  if (found == BoxDeadlines().end()) return;
+  KillTimer(nullptr, found->second);
+  BoxDeadlines().erase(found);
+}
+
+// Reads a message box once it is set up and presses the button of the next
+// answer, through the box's own modal loop.
+void Answer(HWND box) {
+  const Driver::ShownBox shown = ReadBox(box);
   BoxScript& script = Boxes();
   script.shown.push_back(shown);
   vcl::peers::BoxAnswer answer = shown.yesNo ? vcl::peers::BoxAnswer::Yes : vcl::peers::BoxAnswer::Ok;
@@ -191,20 +257,253 @@ void Answer(HWND box) {
     case vcl::peers::BoxAnswer::ClosedByWindow: button = 0; break;
   }
   if (button)
-    PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+    PressButton(box, button);
   else
     // Closed by its window's close command. Wine ends a Yes/No box so too;
     // Windows greys the close button of one and would leave it to the
-    // deadline below.
+    // deadline.
     PostMessageW(box, WM_CLOSE, 0, 0);
-  SetTimer(nullptr, 0, 10000, BoxDeadline);
+  WatchBox(box);
 }
 
-// Message boxes are dialogs: each is read when its WM_INITDIALOG is done.
+// The file dialog's own controls, by their identifiers in dlgs.h.
+HWND FileNameBox(HWND dialog) {
+  // The file name is an edit box (edt1) in the older template and a combo
+  // box with an edit box inside (cmb13) in the newer one.
+  if (const HWND edit = GetDlgItem(dialog, edt1)) return edit;
+  if (const HWND combo = GetDlgItem(dialog, cmb13)) {
+    if (IsClass(combo, WC_EDITW)) return combo;
+    if (const HWND edit = FindWindowExW(combo, nullptr, WC_EDITW, nullptr)) return edit;
+    // A ComboBoxEx holds a combo box, which holds the edit box.
+    if (const HWND inner = FindWindowExW(combo, nullptr, WC_COMBOBOXW, nullptr))
+      return FindWindowExW(inner, nullptr, WC_EDITW, nullptr);
+  }
+  return nullptr;
+}
+
+bool IsFileDialog(HWND window) {
+  return IsClass(window, L"#32770") && !(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD) &&
+         GetDlgItem(window, cmb1) && FileNameBox(window) && GetDlgItem(window, IDOK);
+}
+
+// The window on which the next step of a file dialog's script is posted:
+// a step runs from whichever modal loop runs then, after what was posted
+// before it.
+constexpr UINT kFileDialogStep = WM_APP + 1;
+HWND StepWindow();
+void PostStep() { PostMessageW(StepWindow(), kFileDialogStep, FileDialogs().generation, 0); }
+
+// A file dialog past its deadline: its box, if one is up, is closed, then
+// the dialog is cancelled.
+void CALLBACK FileDialogDeadline(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  FileDialogScript& script = FileDialogs();
+  if (timer != script.deadline || !script.dialog) return;
+  script.deadline = 0;
+  script.expired = true;
+  script.typed.clear();
+  const HWND popup = GetLastActivePopup(script.dialog);
+  if (popup && popup != script.dialog) PostMessageW(popup, WM_CLOSE, 0, 0);
+  PressButton(script.dialog, IDCANCEL);
+}
+
+// The next path is typed into the file-name box and OK pressed; with no
+// path left, Cancel. A step finds the dialog waiting for the person: it
+// comes when the dialog is set up, after OK (when the dialog stayed open),
+// and after a box over the dialog was answered.
+void FileDialogStep(WPARAM generation) {
+  FileDialogScript& script = FileDialogs();
+  const HWND dialog = script.dialog;
+  // Gone (taken or cancelled), or a box over it: its answer steps again.
+  if (generation != script.generation || !dialog || !IsWindow(dialog) || !IsWindowEnabled(dialog)) return;
+  if (script.typed.empty()) {
+    PressButton(dialog, IDCANCEL);
+    return;
+  }
+  const std::wstring path = Wide(script.typed.front());
+  script.typed.pop_front();
+  // Typed over whatever the box held, as a person selects it all and types.
+  const HWND box = FileNameBox(dialog);
+  SendMessageW(box, EM_SETSEL, 0, -1);
+  SendMessageW(box, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(path.c_str()));
+  PressButton(dialog, IDOK);
+  PostStep();
+}
+
+LRESULT CALLBACK StepProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kFileDialogStep) {
+    FileDialogStep(wParam);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND StepWindow() {
+  static const HWND window = [] {
+    WNDCLASSW type{};
+    type.lpfnWndProc = StepProcedure;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = L"VarnickRuleTestSteps";
+    RegisterClassW(&type);
+    // A message-only window: nothing shows, nothing activates.
+    return CreateWindowExW(0, type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, type.hInstance,
+                           nullptr);
+  }();
+  return window;
+}
+
+// The filters as the widget set passed them: "description\0patterns\0...\0".
+std::vector<std::pair<std::wstring, std::wstring>> GivenFilters(const OPENFILENAMEW& given) {
+  std::vector<std::pair<std::wstring, std::wstring>> filters;
+  for (const wchar_t* at = given.lpstrFilter; at && *at;) {
+    std::wstring description = at;
+    at += description.size() + 1;
+    std::wstring patterns = at;
+    at += patterns.size() + 1;
+    filters.emplace_back(std::move(description), std::move(patterns));
+  }
+  return filters;
+}
+
+std::vector<std::string> SplitPatterns(const std::string& patterns) {
+  std::vector<std::string> each;
+  std::size_t start = 0;
+  for (std::size_t end; (end = patterns.find(';', start)) != std::string::npos; start = end + 1)
+    each.push_back(patterns.substr(start, end - start));
+  each.push_back(patterns.substr(start));
+  return each;
+}
+
+// What the file dialog shows once it is set up, as the widget set's setup.
+// What the system shows is read from the dialog; what it keeps to itself
+// until the person acts (the overwrite question, the default extension,
+// the patterns behind each filter's description) comes from the
+// OPENFILENAMEW the widget set passed.
+vcl::peers::FileDialogSetup ReadFileDialog(HWND dialog, const OPENFILENAMEW* given) {
+  vcl::peers::FileDialogSetup seen;
+  // The system tells a save dialog from an open one only by its words: the
+  // OK button of a save dialog says Save (the test prefix runs in English).
+  seen.save = ShownLabel(ChildText(GetDlgItem(dialog, IDOK))) == L"Save";
+  // Without a title of its own the dialog shows the system's, which the
+  // setup calls "".
+  if (given && given->lpstrTitle) seen.title = Narrow(ChildText(dialog));
+  // A dialog that may be resized has a sizing border.
+  seen.sizable = (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_THICKFRAME) != 0;
+  // The list of filters shows their descriptions; the patterns behind them
+  // are the system's affair.
+  const HWND types = GetDlgItem(dialog, cmb1);
+  const auto count = static_cast<int>(SendMessageW(types, CB_GETCOUNT, 0, 0));
+  std::vector<std::pair<std::wstring, std::wstring>> filters;
+  if (given) filters = GivenFilters(*given);
+  for (int i = 0; i < count; ++i) {
+    const auto length = static_cast<std::size_t>(SendMessageW(types, CB_GETLBTEXTLEN, i, 0));
+    std::wstring description(length + 1, L'\0');
+    SendMessageW(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(description.data()));
+    description.resize(length);
+    const std::string pattern = i < static_cast<int>(filters.size()) ? Narrow(filters[i].second) : "";
+    seen.filters.push_back({Narrow(description), pattern, SplitPatterns(pattern)});
+  }
+  seen.filterIndex = static_cast<int>(SendMessageW(types, CB_GETCURSEL, 0, 0));
+  if (given) {
+    seen.confirmOverwrite = (given->Flags & OFN_OVERWRITEPROMPT) != 0;
+    seen.fileMustExist = (given->Flags & OFN_FILEMUSTEXIST) != 0;
+    if (given->lpstrDefExt) seen.defaultSuffix = Narrow(given->lpstrDefExt);
+  }
+  // The folder the dialog shows, when it was given one; given none, it
+  // opens where the system chooses, which the setup calls "".
+  if (given && given->lpstrInitialDir) {
+    std::wstring folder(MAX_PATH + 1, L'\0');
+    const auto length = SendMessageW(dialog, CDM_GETFOLDERPATH, folder.size(), reinterpret_cast<LPARAM>(folder.data()));
+    folder.resize(length > 0 ? static_cast<std::size_t>(length) - 1 : 0);
+    seen.folder = Narrow(folder);
+  }
+  // The file-name box shows the proposed name. A proposed name with a
+  // folder opens that folder and shows only the name, so the folder comes
+  // back from the name the widget set passed.
+  std::wstring name = ChildText(FileNameBox(dialog));
+  if (given && given->lpstrFile) {
+    const std::wstring proposed = given->lpstrFile;
+    const std::size_t slash = proposed.find_last_of(L"\\/");
+    if (slash != std::wstring::npos && !name.empty() && proposed.compare(slash + 1, std::wstring::npos, name) == 0)
+      name = proposed.substr(0, slash + 1) + name;
+  }
+  seen.fileName = Narrow(name);
+  return seen;
+}
+
+// A file dialog is set up: read, watched by its deadline, and its script
+// begins once its modal loop runs.
+void FileDialogOpened(HWND dialog) {
+  FileDialogScript& script = FileDialogs();
+  script.dialog = dialog;
+  script.typed.clear();
+  if (!script.scripts.empty()) {
+    script.typed.assign(script.scripts.front().begin(), script.scripts.front().end());
+    script.scripts.pop_front();
+  }
+  script.seen = ReadFileDialog(dialog, script.given);
+  script.warnings.clear();
+  script.expired = false;
+  script.deadline = SetTimer(nullptr, 0, kDeadlineMs, FileDialogDeadline);
+  ++script.generation;
+  PostStep();
+}
+
+void FileDialogClosed(HWND dialog) {
+  FileDialogScript& script = FileDialogs();
+  if (dialog != script.dialog) return;
+  if (script.deadline) KillTimer(nullptr, script.deadline);
+  script.deadline = 0;
+  script.dialog = nullptr;
+  script.given = nullptr;
+  script.typed.clear();
+}
+
+// A box the file dialog shows over itself (a refused path): recorded,
+// answered with OK (Yes to a question), and the script goes on.
+void AnswerFileDialogBox(HWND box) {
+  const Driver::ShownBox shown = ReadBox(box);
+  FileDialogs().warnings.push_back(shown.text);
+  PressButton(box, shown.yesNo ? IDYES : IDOK);
+  WatchBox(box);
+  PostStep();
+}
+
+LRESULT CALLBACK WatchSentMessages(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if ((sent->message == WM_HSCROLL || sent->message == WM_VSCROLL) && sent->lParam &&
+        IsClass(reinterpret_cast<HWND>(sent->lParam), TRACKBAR_CLASSW))
+      ++ScrollNotifications()[reinterpret_cast<HWND>(sent->lParam)];
+    // The hook dialog of an Explorer-style file dialog is a child dialog
+    // of it, handed the OPENFILENAMEW in its WM_INITDIALOG; it is made
+    // while the file dialog sets itself up, before the file dialog is read.
+    if (sent->message == WM_INITDIALOG && IsClass(sent->hwnd, L"#32770") &&
+        (GetWindowLongPtrW(sent->hwnd, GWL_STYLE) & WS_CHILD) && IsFileDialog(GetParent(sent->hwnd)))
+      FileDialogs().given = reinterpret_cast<const OPENFILENAMEW*>(sent->lParam);
+    if (sent->message == WM_DESTROY) {
+      ForgetBox(sent->hwnd);
+      FileDialogClosed(sent->hwnd);
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Message boxes and file dialogs are dialogs: each is read when its
+// WM_INITDIALOG is done.
 LRESULT CALLBACK WatchReturns(int code, WPARAM wParam, LPARAM lParam) {
   if (code == HC_ACTION) {
     const auto* sent = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-    if (sent->message == WM_INITDIALOG && IsClass(sent->hwnd, L"#32770")) Answer(sent->hwnd);
+    if (sent->message == WM_INITDIALOG && IsClass(sent->hwnd, L"#32770") &&
+        !(GetWindowLongPtrW(sent->hwnd, GWL_STYLE) & WS_CHILD)) {
+      const HWND owner = GetWindow(sent->hwnd, GW_OWNER);
+      if (IsFileDialog(sent->hwnd))
+        FileDialogOpened(sent->hwnd);
+      else if (owner && owner == FileDialogs().dialog)
+        AnswerFileDialogBox(sent->hwnd);
+      else
+        Answer(sent->hwnd);
+    }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
@@ -213,9 +512,6 @@ LRESULT CALLBACK WatchReturns(int code, WPARAM wParam, LPARAM lParam) {
 const std::map<std::string, std::string>& Differences() {
   static const std::string fakeMetrics =
       "the expected sizes are the fake widget set's own text metrics (6 pixels a character)";
-  static const std::string fileDialogs =
-      "the real Open and Save dialogs are not driven here: the end-to-end test drives them with the keyboard, and "
-      "the window tests answer them through the dialog seam";
   static const std::map<std::string, std::string> differences{
       {"Cases/EditForeign.CharactersTheCodePageLacksReadAsQuestionMarks/NullCharacter",
        "text on the Windows clipboard ends at its first null character, so a null character cannot be pasted"},
@@ -224,9 +520,6 @@ const std::map<std::string, std::string>& Differences() {
       {"ControlRules.LabelNamesItsFocusControlAndItsAccessKeyFocusesIt",
        "an edit box's accessible name comes from the label before it through the system's accessibility layer, "
        "which Wine's oleacc does not provide"},
-      {"DialogRules.FileDialogGetsItsSetUp", fileDialogs},
-      {"DialogRules.ATypedPathIntoAMissingFolderIsRefusedWithTheDialogLeftOpen", fileDialogs},
-      {"DialogRules.ADialogOpensInTheFolderChosenLastUnlessGivenAnAbsoluteName", fileDialogs},
   };
   return differences;
 }
@@ -238,11 +531,17 @@ class Win32Driver : public Driver {
     const DWORD thread = GetCurrentThreadId();
     SetWindowsHookExW(WH_CALLWNDPROC, WatchSentMessages, nullptr, thread);
     SetWindowsHookExW(WH_CALLWNDPROCRET, WatchReturns, nullptr, thread);
+    StepWindow();
   }
 
   std::optional<std::string> BeginTest(const std::string& name) override {
     ScrollNotifications().clear();
     Boxes() = BoxScript{};
+    FileDialogs().scripts.clear();
+    FileDialogs().typed.clear();
+    FileDialogs().seen = {};
+    FileDialogs().warnings.clear();
+    FileDialogs().expired = false;
     RunWaitingMessages();
     const auto found = Differences().find(name);
     if (found != Differences().end()) return found->second;
@@ -282,12 +581,7 @@ class Win32Driver : public Driver {
     // "&&" shows as "&".
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       if (!IsClass(child, WC_BUTTONW) || (GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX) continue;
-      std::wstring text = ChildText(child), shown;
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'&' && i + 1 < text.size()) ++i;
-        shown += text[i];
-      }
-      return Narrow(shown);
+      return Narrow(ShownLabel(ChildText(child)));
     }
     return {};
   }
@@ -449,11 +743,17 @@ class Win32Driver : public Driver {
     Boxes() = BoxScript{};
     Boxes().answers.assign(answers.begin(), answers.end());
   }
-  void AnswerFileDialog(const std::vector<std::string>&) override {
-    ADD_FAILURE() << "the file dialogs are not driven on Windows";
+  void AnswerFileDialog(const std::vector<std::string>& typedPaths) override {
+    FileDialogs().scripts.push_back(typedPaths);
   }
-  vcl::peers::FileDialogSetup LastFileDialog() override { return {}; }
-  std::vector<std::string> FileDialogWarnings() override { return {}; }
+  vcl::peers::FileDialogSetup LastFileDialog() override {
+    EXPECT_FALSE(FileDialogs().expired) << "a file dialog was left open until its deadline";
+    return FileDialogs().seen;
+  }
+  std::vector<std::string> FileDialogWarnings() override {
+    EXPECT_FALSE(FileDialogs().expired) << "a file dialog was left open until its deadline";
+    return FileDialogs().warnings;
+  }
   std::vector<ShownBox> ShownBoxes() override {
     EXPECT_FALSE(Boxes().expired) << "a message box was left unanswered";
     return Boxes().shown;
