@@ -50,8 +50,10 @@ poll_until() {
   done
 }
 
+# cleanup [STATUS]: ends what the test started and exits with STATUS (by
+# default the status the script is ending with).
 cleanup() {
-  local status=$?
+  local status=${1:-$?}
   [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
   [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true

@@ -7,7 +7,10 @@
 # itself, and the icon view with that frame's bitmap as ImageMagick draws it.
 source "$(dirname "$0")/../e2e/lib.sh"
 FIXTURES="python3 $VARNICK_SOURCE_DIR/tests/e2e/fixtures.py"
-trap 'status=$?; "$VARNICK" --stop; (exit $status); cleanup' EXIT
+# The status is handed on as it is: under set -e, a trap that set it with
+# "(exit 1)" would end right there, leaving Xvfb and openbox behind to hold
+# the test's output open until CTest gives up on it.
+trap 'status=$?; "$VARNICK" --stop || true; cleanup "$status"' EXIT
 
 # Linux path -> the path Wine's programs see: its drive Z: is the root.
 wine_path() { printf 'Z:%s' "${1//\//\\}"; }

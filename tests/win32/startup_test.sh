@@ -5,7 +5,10 @@
 # exit code 0 when its window is closed.
 source "$(dirname "$0")/../e2e/lib.sh"
 # Wine's processes of the prefix go with the display they were started on.
-trap 'status=$?; "$VARNICK" --stop; (exit $status); cleanup' EXIT
+# The status is handed on as it is: under set -e, a trap that set it with
+# "(exit 1)" would end right there, leaving Xvfb and openbox behind to hold
+# the test's output open until CTest gives up on it.
+trap 'status=$?; "$VARNICK" --stop || true; cleanup "$status"' EXIT
 
 start_display
 "$VARNICK" --init
