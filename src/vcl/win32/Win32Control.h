@@ -57,6 +57,9 @@ class Win32Control : public virtual peers::ControlPeer {
   HFONT Font() const { return font_; }
   // The window's peer (null for a window that is no control of ours).
   static Win32Control* Of(HWND window);
+  // Lays the controls inside out again at the DPI now in use: their places
+  // and sizes, then the fonts.
+  void Rescale();
 
  protected:
   // Re-reads the font after a change of it or of a parent's.
@@ -67,6 +70,7 @@ class Win32Control : public virtual peers::ControlPeer {
   static HWND ParkingWindow();
 
  private:
+  void RescaleBounds();
   HWND window_ = nullptr;
   Win32Control* parent_ = nullptr;
   std::vector<Win32Control*> children_;

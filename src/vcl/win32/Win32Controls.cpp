@@ -35,8 +35,10 @@ std::string Narrow(const std::wstring& text) {
   return narrow;
 }
 
-int SystemDpi() {
-  static const int dpi = [] {
+namespace {
+
+int& DpiInUse() {
+  static int dpi = [] {
     HDC screen = GetDC(nullptr);
     const int value = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
     if (screen) ReleaseDC(nullptr, screen);
@@ -45,8 +47,16 @@ int SystemDpi() {
   return dpi;
 }
 
-int Scale(int length) { return MulDiv(length, SystemDpi(), 96); }
-int Unscale(int length) { return MulDiv(length, 96, SystemDpi()); }
+}  // namespace
+
+int Dpi() { return DpiInUse(); }
+
+void UseDpi(int dpi) {
+  if (dpi > 0) DpiInUse() = dpi;
+}
+
+int Scale(int length) { return MulDiv(length, Dpi(), 96); }
+int Unscale(int length) { return MulDiv(length, 96, Dpi()); }
 
 std::string WindowText(HWND window) {
   const int length = GetWindowTextLengthW(window);
@@ -174,6 +184,16 @@ void Win32Control::SetBounds(const peers::Rect& bounds) {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void Win32Control::Rescale() {
+  for (Win32Control* child : children_) child->RescaleBounds();
+  ApplyFont();
+}
+
+void Win32Control::RescaleBounds() {
+  SetBounds(bounds_);
+  for (Win32Control* child : children_) child->RescaleBounds();
+}
+
 void Win32Control::SetEnabled(bool enabled) { EnableWindow(window_, enabled); }
 
 void Win32Control::SetVisible(bool visible) { ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE); }
@@ -213,7 +233,7 @@ void Win32Control::ApplyFont() {
   // A character height is a negative cell height; point sizes are turned
   // into it at the system's DPI.
   if (wanted.height) logical.lfHeight = -Scale(std::abs(*wanted.height));
-  else if (wanted.pointSize) logical.lfHeight = -MulDiv(*wanted.pointSize, SystemDpi(), 72);
+  else if (wanted.pointSize) logical.lfHeight = -MulDiv(*wanted.pointSize, Dpi(), 72);
   else logical.lfHeight = -Scale(11);
   const unsigned style = wanted.style.value_or(0);
   logical.lfWeight = (style & peers::fsBold) ? FW_BOLD : FW_NORMAL;

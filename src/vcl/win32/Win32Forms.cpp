@@ -213,6 +213,20 @@ class Win32Form : public Win32Control, public peers::FormPeer {
 
   static Win32Form* Of(HWND window) { return static_cast<Win32Form*>(GetPropW(window, L"Varnick.Form")); }
 
+  // The window went to a monitor of another DPI: it is laid out again at
+  // that DPI, from the place the system suggests. The program declares
+  // itself aware of each monitor's DPI, so the system scales nothing itself.
+  void DpiChanged(int dpi, const RECT& suggested) {
+    UseDpi(dpi);
+    SetWindowPos(frame_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    Rescale();
+    SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+    ApplySize();
+    if (IsWindowVisible(frame_) && !IsIconic(frame_)) FitClientArea();
+    InvalidateRect(frame_, nullptr, TRUE);
+  }
+
   HWND Frame() const { return frame_; }
   HWND ClientArea() const override { return frame_; }
 
@@ -348,6 +362,22 @@ class Win32Form : public Win32Control, public peers::FormPeer {
     }
   }
 
+  // Makes the client area exactly its size by measuring it: the frame's
+  // caption, borders and menu bar at another monitor's DPI than the
+  // system's are not what AdjustWindowRectEx reckons with. Only for a window
+  // on the screen, whose menu bar is laid out already.
+  void FitClientArea() {
+    RECT client{};
+    GetClientRect(frame_, &client);
+    const int missingWidth = Scale(size_.width) - (client.right - client.left);
+    const int missingHeight = Scale(size_.height) - (client.bottom - client.top);
+    if (missingWidth == 0 && missingHeight == 0) return;
+    RECT outer{};
+    GetWindowRect(frame_, &outer);
+    SetWindowPos(frame_, nullptr, 0, 0, outer.right - outer.left + missingWidth,
+                 outer.bottom - outer.top + missingHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
   HWND frame_ = nullptr;
   Win32MainMenu* menu_ = nullptr;
   peers::Size size_;
@@ -377,6 +407,12 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       // controls rather than to the bare window, where keys would do nothing.
       if (form && LOWORD(wParam) != WA_INACTIVE && HIWORD(wParam) == 0) {
         form->FocusOnActivation();
+        return 0;
+      }
+      break;
+    case WM_DPICHANGED:
+      if (form) {
+        form->DpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
       }
       break;

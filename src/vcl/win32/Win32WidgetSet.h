@@ -35,9 +35,11 @@ namespace vcl::win32 {
 std::wstring Wide(const std::string& text);
 std::string Narrow(const std::wstring& text);
 
-// The system's DPI (96 on a screen at 100 %), and a length at 96 DPI scaled
-// to it and back.
-int SystemDpi();
+// The DPI the windows are laid out at (96 on a screen at 100 %): the
+// system's at start, then that of the monitor the window was moved to. A
+// length at 96 DPI scaled to it and back.
+int Dpi();
+void UseDpi(int dpi);
 int Scale(int length);
 int Unscale(int length);
 
