@@ -142,9 +142,11 @@ template <class T>
 T* Place(vcl::TForm& form, vcl::TWinControl* parent = nullptr) {
   auto* control = new T(&form);
   control->SetParent(parent ? parent : &form);
-  // Something to click: a native button without area takes no click.
+  // Something to click: a native button without area takes no click, nor
+  // has a slider without area a thumb to drag.
   if constexpr (std::is_same_v<T, vcl::TButton> || std::is_same_v<T, vcl::TCheckBox>)
     control->SetBounds(0, 0, 75, 25);
+  if constexpr (std::is_same_v<T, vcl::TTrackBar>) control->SetBounds(0, 0, 161, 33);
   return control;
 }
 

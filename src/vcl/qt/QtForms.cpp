@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -299,30 +300,61 @@ class QtForm : public QtControl, public peers::FormPeer {
 // ---------------------------------------------------------------------------
 // Timer
 
+bool timersRefused = false;
+bool testClock = false;
+
 // The system timer: a QObject's own timer, whose ticks arrive as events of the
-// user-interface thread, also inside the loops of modal dialogs.
+// user-interface thread, also inside the loops of modal dialogs. On the
+// test clock no system timer is started; the clock posts the same events.
 class QtTimer : public QObject, public peers::TimerPeer {
  public:
   explicit QtTimer(peers::TimerSink& sink) : sink_(sink) {}
   ~QtTimer() override { Stop(); }
   bool Start(unsigned milliseconds) override {
     Stop();
+    if (timersRefused) return false;
+    if (testClock) {
+      static int lastTestId = 0;
+      id_ = ++lastTestId;
+      interval_ = std::max(milliseconds, 1u);
+      elapsed_ = 0;
+      onTestClock_ = true;
+      Live().insert(this);
+      return true;
+    }
     id_ = startTimer(static_cast<int>(std::min<unsigned>(milliseconds, 0x7FFFFFFF)), Qt::PreciseTimer);
     return id_ != 0;
   }
   void Stop() override {
-    if (id_ != 0) killTimer(id_);
+    if (id_ != 0 && !onTestClock_) killTimer(id_);
     id_ = 0;
+    onTestClock_ = false;
+    Live().erase(this);
+  }
+
+  // One millisecond of the test clock; posts the tick when a period ends.
+  void TestClockStep() {
+    if (!onTestClock_ || ++elapsed_ < interval_) return;
+    elapsed_ = 0;
+    QCoreApplication::postEvent(this, new QTimerEvent(id_));
+  }
+  static std::set<QtTimer*>& Live() {
+    static std::set<QtTimer*> live;
+    return live;
   }
 
  protected:
   void timerEvent(QTimerEvent* event) override {
-    if (event->timerId() == id_) sink_.Tick();
+    // A tick posted before the timer was stopped or started anew is stale.
+    if (id_ != 0 && event->timerId() == id_) sink_.Tick();
   }
 
  private:
   peers::TimerSink& sink_;
   int id_ = 0;
+  bool onTestClock_ = false;
+  unsigned interval_ = 0;
+  unsigned elapsed_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -484,6 +516,21 @@ std::unique_ptr<peers::MenuItemPeer> MakeMenuItem(peers::MenuItemSink& sink) {
 std::unique_ptr<peers::TimerPeer> MakeTimer(peers::TimerSink& sink) { return std::make_unique<QtTimer>(sink); }
 std::unique_ptr<peers::ApplicationPeer> MakeApplication(peers::ApplicationSink& sink, int& argc, char** argv) {
   return std::make_unique<QtApplication>(sink, argc, argv);
+}
+
+void SetTimersRefused(bool refused) { timersRefused = refused; }
+
+void UseTestClock(bool on) { testClock = on; }
+
+void AdvanceTestClock(unsigned milliseconds) {
+  for (unsigned step = 0; step < milliseconds; ++step) {
+    // A tick's handler may stop, start or destroy timers: each step looks
+    // afresh, and a timer gone meanwhile is skipped.
+    const std::set<QtTimer*> now = QtTimer::Live();
+    for (QtTimer* timer : now)
+      if (QtTimer::Live().count(timer)) timer->TestClockStep();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::Timer);
+  }
 }
 
 QMenuBar* MenuBarOf(const TMainMenu& menu) {
