@@ -174,6 +174,16 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         RebindCase{"MenuItem", "OnClick", [](TForm& form) -> TComponent* { return new TMenuItem(&form); },
                    [](vcl_rules::Driver& d, TComponent& c) { d.ChooseMenuItem(static_cast<TMenuItem&>(c)); }},
+        // The same events raised by code, which dispatches them otherwise.
+        RebindCase{"ButtonClickMethod", "OnClick", [](TForm& f) -> TComponent* { return Place<TButton>(f); },
+                   [](vcl_rules::Driver&, TComponent& c) { static_cast<TButton&>(c).Click(); }},
+        RebindCase{"TrackBarSetter", "OnChange", [](TForm& f) -> TComponent* { return Place<TTrackBar>(f); },
+                   [](vcl_rules::Driver&, TComponent& c) {
+                     auto& bar = static_cast<TTrackBar&>(c);
+                     bar.SetPosition(bar.Position() + 1);
+                   }},
+        RebindCase{"MenuItemClickMethod", "OnClick", [](TForm& form) -> TComponent* { return new TMenuItem(&form); },
+                   [](vcl_rules::Driver&, TComponent& c) { static_cast<TMenuItem&>(c).Click(); }},
         RebindCase{"TimerTick", "OnTimer",
                    [](TForm& form) -> TComponent* {
                      auto* timer = new TTimer(&form);
@@ -228,6 +238,21 @@ TEST_F(Guard, FailureInsideASetterEventStaysInsideTheSetter) {
   EXPECT_EQ(bar->Position(), 3);
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1].text, "frame read.");
+}
+
+TEST_F(Guard, FailureInAClickCalledByCodeOutsideAnyHandlerIsShownThere) {
+  auto form = MakeForm();
+  auto* button = Place<TButton>(*form);
+  button->OnClick = [](TObject*) { throw EWriteError("Stream write error"); };
+  TMainMenu menu(nullptr);
+  TMenuItem item(nullptr);
+  menu.Add(&item);
+  item.OnClick = [](TObject*) { throw Exception("About failed"); };
+  EXPECT_NO_THROW(button->Click());
+  EXPECT_NO_THROW(item.Click());
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "Stream write error.");
+  EXPECT_EQ(boxes[1].text, "About failed.");
 }
 
 // A failure inside an event that a setter (or Click) raises inside a handler
