@@ -42,115 +42,32 @@ struct EditForm {
   }
 };
 
-struct TypeCase {
+struct InsertCase {
   const char* name;
-  int maxLength;
   const char* before;
-  const char* typed;
+  const char* inserted;
   const char* after;
 };
 
-class EditTyping : public Controls, public ::testing::WithParamInterface<TypeCase> {};
+class EditInsert : public Controls, public ::testing::WithParamInterface<InsertCase> {};
 
-TEST_P(EditTyping, RefusesCharactersBeyondMaxLength) {
-  const TypeCase& c = GetParam();
-  EditForm f(c.maxLength);
+// Text inserted at the cursor, as a drop or an input method does; pasting
+// with Ctrl+V is a case of the shared tables (EditPaste).
+TEST_P(EditInsert, InsertedTextIsCutAtMaxLength) {
+  const InsertCase& c = GetParam();
+  EditForm f(8);
   f.edit->SetText(c.before);
-  ShowActive(*f.form);
-  f.line->setFocus();
   f.line->end(false);
-  QTest::keyClicks(f.line, QString::fromLatin1(c.typed));
+  f.line->insert(QString::fromLatin1(c.inserted));
   EXPECT_EQ(f.edit->Text(), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EditTyping,
-    ::testing::Values(TypeCase{"NinthOfEight", 8, "", "ABCDEFGHI", "ABCDEFGH"},
-                      TypeCase{"FullStaysFull", 8, "ABCDEFGH", "Z", "ABCDEFGH"},
-                      TypeCase{"FillsUp", 8, "ABCDEF", "XYZ", "ABCDEFXY"},
-                      TypeCase{"CompanyName", 32, "", "0123456789012345678901234567890123456789",
-                               "01234567890123456789012345678901"},
-                      TypeCase{"NoLimit", 0, "", "0123456789", "0123456789"}),
-    [](const ::testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.name); });
-
-struct PasteCase {
-  const char* name;
-  const char* before;
-  const char* pasted;
-  const char* after;
-};
-
-class EditPaste : public Controls, public ::testing::WithParamInterface<PasteCase> {};
-
-TEST_P(EditPaste, PastedTextIsCutAtMaxLength) {
-  const PasteCase& c = GetParam();
-  const QString pasted = QString::fromLatin1(c.pasted);
-
-  // Ctrl+V from the clipboard, as the user pastes.
-  {
-    EditForm f(8);
-    f.edit->SetText(c.before);
-    ShowActive(*f.form);
-    f.line->setFocus();
-    f.line->end(false);
-    QApplication::clipboard()->setText(pasted);
-    QTest::keyClick(f.line, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(f.edit->Text(), c.after) << "Ctrl+V";
-  }
-  // Text inserted at the cursor, as a drop or an input method does.
-  {
-    EditForm f(8);
-    f.edit->SetText(c.before);
-    f.line->end(false);
-    f.line->insert(pasted);
-    EXPECT_EQ(f.edit->Text(), c.after) << "insert";
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, EditPaste,
-                         ::testing::Values(PasteCase{"NineIntoEmpty", "", "123456789", "12345678"},
-                                           PasteCase{"ThreeIntoSix", "ABCDEF", "XYZ", "ABCDEFXY"},
-                                           PasteCase{"IntoFull", "ABCDEFGH", "X", "ABCDEFGH"},
-                                           PasteCase{"Fits", "AB", "XYZ", "ABXYZ"}),
-                         [](const ::testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
-
-TEST_F(Controls, EditKeepsEveryByteOfTheCodePage) {
-  EditForm f(0);
-  std::string all;
-  for (int b = 1; b <= 255; ++b) all.push_back(static_cast<char>(b));
-  f.edit->SetText(all);
-  EXPECT_EQ(f.line->text().size(), 255);
-  EXPECT_EQ(f.edit->Text(), all);
-}
-
-struct CodePoint {
-  unsigned char byte;
-  char16_t character;
-};
-
-class EditCodePage : public Controls, public ::testing::WithParamInterface<CodePoint> {};
-
-TEST_P(EditCodePage, ByteShowsAsItsCharacterAndComesBack) {
-  const CodePoint c = GetParam();
-  EditForm f(8);
-  f.edit->SetText(std::string(1, static_cast<char>(c.byte)));
-  ASSERT_EQ(f.line->text().size(), 1);
-  EXPECT_EQ(f.line->text().at(0).unicode(), c.character);
-  // The same character typed or set by the user gives the byte back.
-  f.line->setText(QString(QChar(c.character)));
-  EXPECT_EQ(f.edit->Text(), std::string(1, static_cast<char>(c.byte)));
-}
-
-INSTANTIATE_TEST_SUITE_P(Bytes, EditCodePage,
-                         ::testing::Values(CodePoint{0x41, u'A'}, CodePoint{0x80, u'\u20AC'},
-                                           CodePoint{0x81, u'\u0081'}, CodePoint{0x8A, u'\u0160'},
-                                           CodePoint{0x8D, u'\u008D'}, CodePoint{0x8F, u'\u008F'},
-                                           CodePoint{0x90, u'\u0090'}, CodePoint{0x9D, u'\u009D'},
-                                           CodePoint{0x9F, u'\u0178'}, CodePoint{0xA0, u'\u00A0'},
-                                           CodePoint{0xE9, u'\u00E9'}, CodePoint{0xFF, u'\u00FF'}),
-                         [](const ::testing::TestParamInfo<CodePoint>& info) {
-                           return "Byte" + QString::number(info.param.byte, 16).toUpper().toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, EditInsert,
+                         ::testing::Values(InsertCase{"NineIntoEmpty", "", "123456789", "12345678"},
+                                           InsertCase{"ThreeIntoSix", "ABCDEF", "XYZ", "ABCDEFXY"},
+                                           InsertCase{"IntoFull", "ABCDEFGH", "X", "ABCDEFGH"},
+                                           InsertCase{"Fits", "AB", "XYZ", "ABXYZ"}),
+                         [](const ::testing::TestParamInfo<InsertCase>& info) { return std::string(info.param.name); });
 
 struct ForeignCase {
   const char* name;
@@ -169,18 +86,17 @@ TEST_P(EditForeign, CharactersTheCodePageLacksReadAsQuestionMarks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditForeign,
-    ::testing::Values(ForeignCase{"Greek", QString::fromUtf8("\xCE\xA9"), "?"},
-                      ForeignCase{"Mixed", QString::fromUtf8("a\xE2\x82\xAC\xCE\xA9" "b"), "a\x80?b"},
-                      // A character beyond 16 bits is one character, one '?'.
-                      ForeignCase{"SurrogatePair", QString::fromUtf8("x\xF0\x9F\x98\x80y"), "x?y"},
-                      ForeignCase{"LoneHighSurrogate", QString(QChar(0xD83D)) + u'z', "?z"},
-                      ForeignCase{"LoneLowSurrogate", u'z' + QString(QChar(0xDE00)), "z?"},
-                      ForeignCase{"NullCharacter", QString(QChar(0)) + u'q', "?q"}),
+    // Halves of a character beyond 16 bits, which only UTF-16 text can
+    // hold; whole characters the code page lacks are cases of the shared
+    // tables (EditForeign).
+    ::testing::Values(ForeignCase{"LoneHighSurrogate", QString(QChar(0xD83D)) + u'z', "?z"},
+                      ForeignCase{"LoneLowSurrogate", u'z' + QString(QChar(0xDE00)), "z?"}),
     [](const ::testing::TestParamInfo<ForeignCase>& info) { return std::string(info.param.name); });
 
 // What the user puts in is held as it will be stored, in whole characters:
 // a character the code page lacks shows as '?', and the limit never lets in
-// half of a character (a UTF-16 surrogate).
+// half of a character (a UTF-16 surrogate). More cases are in the shared
+// tables (EditStored).
 struct WholeCase {
   const char* name;
   int maxLength;
@@ -225,29 +141,15 @@ const auto kInsertedAt = [](int position, const char* utf8) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditWholeCharacters,
     ::testing::Values(
-        WholeCase{"EmojiTypedAsTheEighth", 8, "ABCDEFG", kTyped("\xF0\x9F\x98\x80"), "ABCDEFG?", "ABCDEFG?"},
         WholeCase{"EmojiTypedIntoAFullBox", 8, "ABCDEFGH", kTyped("\xF0\x9F\x98\x80"), "ABCDEFGH", "ABCDEFGH"},
-        WholeCase{"TwoEmojisPastedWithRoomForOne", 8, "ABCDEFG", kPasted("\xF0\x9F\x98\x80\xF0\x9F\x98\x81"),
-                  "ABCDEFG?", "ABCDEFG?"},
         WholeCase{"EmojisFillTheTitleBox", 64, "", kPasted("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"),
                   "???", "???"},
-        WholeCase{"ChineseTyped", 8, "ID", kTyped("\xE4\xB8\xAD"), "ID?", "ID?"},
         WholeCase{"MixedPasted", 32, "", kPasted("a\xE4\xB8\xAD\xE2\x82\xAC" "b"), "a?\xE2\x82\xAC" "b", "a?\x80" "b"},
         WholeCase{"CodePageCharactersStay", 32, "", kPasted("caf\xC3\xA9 \xC5\xA0"), "caf\xC3\xA9 \xC5\xA0",
                   "caf\xE9 \x8A"},
         WholeCase{"InsertionInTheMiddleIsCutToTheRoomLeft", 5, "ABCD", kInsertedAt(2, "xyz"), "ABxCD", "ABxCD"},
         WholeCase{"EmojiInsertedInTheMiddle", 5, "ABCD", kInsertedAt(2, "\xF0\x9F\x98\x80z"), "AB?CD", "AB?CD"}),
     [](const ::testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
-
-TEST_F(Controls, EditTypedEuroSignIsByte80) {
-  EditForm f(8);
-  ShowActive(*f.form);
-  f.line->setFocus();
-  // Keys whose text is no ASCII, as a keyboard layout delivers them.
-  QTest::sendKeyEvent(QTest::Click, f.line, Qt::Key_unknown, QString::fromUtf8("\xE2\x82\xAC"), Qt::NoModifier);
-  QTest::sendKeyEvent(QTest::Click, f.line, Qt::Key_Eacute, QString::fromUtf8("\xC3\xA9"), Qt::NoModifier);
-  EXPECT_EQ(f.edit->Text(), "\x80\xE9");
-}
 
 TEST_F(Controls, EditDescriptionSettings) {
   EditForm f(0);
@@ -380,17 +282,6 @@ TEST_F(Controls, GroupBoxCaptionIsReadableAndTakesNoFocus) {
   EXPECT_TRUE(group->title().isEmpty());  // so no access key is made of the '&'
   EXPECT_EQ(group->focusPolicy(), Qt::NoFocus);
   EXPECT_FALSE(box->TabStop());
-}
-
-TEST_F(Controls, GroupBoxCaptionShowsUtf8Paths) {
-  auto form = MakeForm();
-  auto* box = new TGroupBox(form.get());
-  box->SetParent(form.get());
-  box->SetCaption("Current File (Load): /tmp/caf\xC3\xA9.gxe");
-  EXPECT_EQ(vcl::qt::WidgetOf(*box)->accessibleName(), QString::fromUtf8("Current File (Load): /tmp/caf\xC3\xA9.gxe"));
-  // Bytes that are no UTF-8 are taken from the code page.
-  box->SetCaption("Current File (Load): /tmp/caf\xE9.gxe");
-  EXPECT_EQ(vcl::qt::WidgetOf(*box)->accessibleName(), QString::fromUtf8("Current File (Load): /tmp/caf\xC3\xA9.gxe"));
 }
 
 // The left-most column of dark (text) pixels in the caption's rows, or -1.

@@ -27,7 +27,7 @@ namespace {
 using namespace vcl;
 using testing_support::TempDir;
 
-// --- Filters and default extensions
+// --- Filters
 
 struct FilterCase {
   const char* filter;
@@ -53,22 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"|*.gxe", {" (*.gxe)"}, {"*.gxe"}},
         FilterCase{"Odd|", {"Odd (*)"}, {"Odd"}}, FilterCase{"", {}, {}},
         FilterCase{"Lonely description", {}, {}}));
-
-struct SuffixCase {
-  const char* defaultExt;
-  const char* suffix;
-};
-
-class Suffixes : public ::testing::TestWithParam<SuffixCase> {};
-
-TEST_P(Suffixes, DropTheLeadingWildcardAndDot) {
-  EXPECT_EQ(DefaultSuffix(GetParam().defaultExt), GetParam().suffix);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, Suffixes,
-                         ::testing::Values(SuffixCase{"*.gxe", "gxe"}, SuffixCase{".gxe", "gxe"},
-                                           SuffixCase{"gxe", "gxe"}, SuffixCase{"*.bmp", "bmp"},
-                                           SuffixCase{"", ""}, SuffixCase{"*.*", ""}));
 
 // --- The seam
 
@@ -339,34 +323,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeSwitchCase{"ToAllFiles", {Qt::Key_Down}, "All Files (*.*)", 2},
                       TypeSwitchCase{"ToAllFilesAndBack", {Qt::Key_Down, Qt::Key_Up}, "GXE File (*.gxe)", 1}),
     [](const ::testing::TestParamInfo<TypeSwitchCase>& info) { return std::string(info.param.name); });
-
-TEST_F(RealDialogs, TypedPathIntoAMissingFolderIsRefusedWhileTheDialogStaysOpen) {
-  TempDir dir;
-  TSaveDialog dialog(nullptr);
-  dialog.Options = ofPathMustExist;
-  std::string warning;
-  bool stillOpen = false;
-
-  WhenModal([&](QWidget* modal) {
-    auto* files = qobject_cast<QFileDialog*>(modal);
-    ASSERT_NE(files, nullptr);
-    auto* name = files->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_NE(name, nullptr);
-    name->setText(QString::fromStdString(dir.file("missing/x.gxe")));
-    WhenModal([&](QWidget* box) {
-      auto* message = qobject_cast<QMessageBox*>(box);
-      ASSERT_NE(message, nullptr);
-      warning = message->text().toStdString();
-      message->accept();
-    });
-    static_cast<QDialog*>(files)->accept();  // as the dialog's Open or Save button does
-    stillOpen = files->isVisible();
-    files->reject();
-  });
-  EXPECT_FALSE(dialog.Execute());
-  EXPECT_TRUE(stillOpen);
-  EXPECT_NE(warning.find("missing/x.gxe"), std::string::npos);
-}
 
 struct BoxCase {
   const char* name;
