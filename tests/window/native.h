@@ -1,7 +1,8 @@
 // What a person does to the window's native controls, and what only the
 // native controls can tell, for the widget set the window tests are linked
-// with (qt_native.cpp or win32_native.cpp). Everything else the tests read
-// and do through the components themselves.
+// with (native.cpp over the rule tests' driver, and qt_native.cpp or
+// win32_native.cpp). Everything else the tests read and do through the
+// components themselves.
 #pragma once
 
 #include <optional>
