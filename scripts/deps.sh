@@ -8,6 +8,8 @@ varnick_packages=(
   qt6-base-dev qt6-qpa-plugins
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libstb-dev
+  # The picture decoders of an icon import: PNG and GIF.
+  libspng-dev libgif-dev
   xvfb xdotool x11-utils openbox imagemagick fonts-dejavu-core
   # The tests' own tools: fixtures and checks in Python, the installed
   # desktop files' validators, the file type database and its two readers

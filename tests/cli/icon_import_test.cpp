@@ -12,6 +12,7 @@
 
 #include "run_cli.h"
 #include "icon/palette.h"
+#include "picture_bytes.h"
 #include "picture_files.h"
 
 namespace cli_test {
@@ -246,6 +247,71 @@ TEST(IconImport, AnimatedGifSetsConsecutiveFramesFromTheOneGiven) {
   }
 }
 
+// The animation an image editor writes: a background, then marks that each
+// go away again ("restore to previous") before the next is drawn, one of them
+// reaching past the picture's edge. Every frame is set to what an image
+// viewer shows, never to bytes from outside the picture.
+TEST(IconImport, AnimatedGifFramesAreImportedAsAViewerShowsThem) {
+  std::vector<testing_support::Rgb> table;
+  for (std::size_t j = 0; j < 256; ++j) table.push_back({PaletteRgba(j).r, PaletteRgba(j).g, PaletteRgba(j).b});
+  struct Mark {
+    int left, top, side;
+    std::uint8_t index;
+    int disposal;
+  };
+  const std::vector<Mark> marks{{0, 0, 32, 10, 1}, {4, 4, 8, 20, 3}, {28, 20, 8, 30, 3}, {0, 0, 2, 40, 1}};
+  std::vector<testing_support::GifFrameSpec> frames;
+  for (const Mark& m : marks) {
+    testing_support::GifFrameSpec f;
+    f.left = m.left, f.top = m.top, f.width = m.side, f.height = m.side, f.disposal = m.disposal;
+    f.indices.assign(static_cast<std::size_t>(m.side * m.side), m.index);
+    frames.push_back(f);
+  }
+  TempDir dir;
+  const std::string target = dir / "target.gxe", file = dir / "anim.gif";
+  WriteAll(file, testing_support::GifFile(32, 32, table, frames));
+  const Bytes before = MakeGxe(Frames(4));
+  WriteAll(target, before);
+
+  const RunResult run = RunCli({"icon", target, "--import", file});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const Bytes after = ReadAll(target);
+  for (std::uint32_t k = 0; k < 4; ++k) {
+    Bytes expected(kFrame, 10);
+    const Mark& m = marks[k];
+    for (int y = m.top; y < std::min(m.top + m.side, 32); ++y) {
+      for (int x = m.left; x < std::min(m.left + m.side, 32); ++x) expected[ByteOf(x, y)] = m.index;
+    }
+    EXPECT_EQ(FrameOf(after, k), expected) << "frame " << k;
+  }
+  EXPECT_EQ(Bytes(after.begin() + static_cast<std::ptrdiff_t>(FrameStart(4)), after.end()),
+            Bytes(before.begin() + static_cast<std::ptrdiff_t>(FrameStart(4)), before.end()));
+}
+
+// A top-down bitmap (negative height) is as valid as a bottom-up one.
+TEST(IconImport, TopDownBitmapIsReadTheRightWayUp) {
+  testing_support::BmpSpec spec;
+  spec.height = -32;
+  std::vector<std::vector<std::uint32_t>> rows;
+  for (int y = 0; y < 32; ++y) {
+    std::vector<std::uint32_t> row;
+    for (int x = 0; x < 32; ++x) {
+      const Rgba c = PaletteRgba(static_cast<std::size_t>(y));
+      row.push_back(static_cast<std::uint32_t>(c.b | c.g << 8 | c.r << 16));
+    }
+    rows.push_back(row);
+  }
+  spec.pixels = testing_support::PackBmpRows(rows, 24);
+  TempDir dir;
+  const std::string target = dir / "target.gxe", file = dir / "top-down.bmp";
+  WriteAll(file, testing_support::BmpFile(spec));
+  WriteAll(target, MakeGxe(Frames(1)));
+  const RunResult run = RunCli({"icon", target, "--import", file});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const Bytes frame = FrameOf(ReadAll(target), 0);
+  for (int y = 0; y < 32; ++y) EXPECT_EQ(frame[ByteOf(5, y)], y) << "row " << y;
+}
+
 // ---------------------------------------------------------------------------
 // Refusals: the file keeps every byte.
 
@@ -323,6 +389,19 @@ INSTANTIATE_TEST_SUITE_P(
                       return GifOfDotFrames(1025, table);
                     },
                     {}, "at most 1024 frames"},
+        RefusalCase{"BmpCutToAQuarter", Frames(1),
+                    [] {
+                      Picture picture;
+                      const Bytes bmp = Bmp24(picture);
+                      return Bytes(bmp.begin(), bmp.begin() + static_cast<std::ptrdiff_t>(bmp.size() / 4));
+                    },
+                    {}, "is a damaged BMP picture"},
+        RefusalCase{"GifCutShort", Frames(3),
+                    [] {
+                      const Bytes gif = MakeThreeFrameGif().file;
+                      return Bytes(gif.begin(), gif.begin() + static_cast<std::ptrdiff_t>(gif.size() * 3 / 4));
+                    },
+                    {}, "is a damaged GIF picture"},
         RefusalCase{"GifRunningPastTheEndOfTheFile", Short(Frames(3), 2), [] { return MakeThreeFrameGif().file; },
                     {}, "frame 2 lies beyond the end of the file"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
