@@ -10,6 +10,8 @@ varnick_packages=(
   libcli11-dev nlohmann-json3-dev libstb-dev
   # The picture decoders of an icon import: PNG and GIF.
   libspng-dev libgif-dev
+  # The fuzz targets: clang with libFuzzer and its sanitizers.
+  clang libclang-rt-14-dev
   xvfb xdotool x11-utils openbox imagemagick fonts-dejavu-core
   # The tests' own tools: fixtures and checks in Python, the installed
   # desktop files' validators, the file type database and its two readers

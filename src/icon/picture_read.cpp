@@ -42,7 +42,50 @@ RgbaPicture ToPicture(const std::vector<RgbaColor>& pixels) {
 
 PictureRead Refused(const Failure& failure, const char* format) { return {{}, Reason(failure, format)}; }
 
+// Whether the GIF's blocks run whole from its header to its trailer: every
+// table, every chain of sub-blocks complete, and a colour table for every
+// frame. Only the framing is walked, not
+// the pixel data; decoders differ in how far they carry on past a cut (some
+// show what they have), and a cut file must be refused on every system.
+std::optional<Failure> CheckGifFraming(std::span<const std::uint8_t> b) {
+  const Failure cut{Fault::Damaged, "it is cut short", 0, 0};
+  std::size_t at = 13;
+  if (b.size() < at) return cut;
+  const auto table = [](std::uint8_t flags) { return (flags & 0x80) ? std::size_t{3} << ((flags & 7) + 1) : 0; };
+  const bool global = table(b[10]) > 0;
+  at += table(b[10]);
+  const auto subBlocks = [&]() -> bool {
+    for (;;) {
+      if (at >= b.size()) return false;
+      const std::size_t size = b[at++];
+      if (size == 0) return true;
+      if (b.size() - at < size) return false;
+      at += size;
+    }
+  };
+  for (;;) {
+    if (at >= b.size()) return cut;
+    const std::uint8_t kind = b[at++];
+    if (kind == 0x3B) return std::nullopt;
+    if (kind == 0x21) {
+      if (++at > b.size() || !subBlocks()) return cut;
+    } else if (kind == 0x2C) {
+      if (b.size() - at < 9) return cut;
+      const std::size_t local = table(b[at + 8]);
+      // Not every decoder copes with a frame that has no colours at all.
+      if (!global && local == 0) return Failure{Fault::Damaged, "a frame has no colour table", 0, 0};
+      at += 9;
+      if (b.size() - at < local + 1) return cut;
+      at += local + 1;  // the table, then the smallest code size
+      if (!subBlocks()) return cut;
+    } else {
+      return Failure{Fault::Damaged, "it holds a block of no known kind", 0, 0};
+    }
+  }
+}
+
 PictureRead ReadGif(std::span<const std::uint8_t> bytes) {
+  if (auto failure = CheckGifFraming(bytes)) return Refused(*failure, "GIF");
   PictureRead read;
   std::optional<decode::GifComposer> composer;
   std::int64_t pixels = 0;

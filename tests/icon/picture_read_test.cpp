@@ -9,6 +9,7 @@
 #include <string>
 
 #include "picture_bytes.h"
+#include "test_support.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "test_support.h"
-
 namespace testing_support {
+
+using Bytes = std::vector<std::uint8_t>;
 
 using Rgb = std::array<std::uint8_t, 3>;
 
