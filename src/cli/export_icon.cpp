@@ -1,5 +1,7 @@
 #include "cli/export_icon.h"
 
+#include "cli/numbers.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <string_view>
@@ -254,16 +256,7 @@ ExitStatus ExportAll(const std::string& path, const std::string& folder, bool fo
 
 }  // namespace
 
-std::optional<std::uint32_t> ParseFrameNumber(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
-}
+std::optional<std::uint32_t> ParseFrameNumber(std::string_view text) { return ParseDecimal(text, 0, UINT32_MAX); }
 
 std::string FrameFileName(std::uint32_t n, std::uint32_t count) {
   const std::size_t width = std::max<std::size_t>(3, std::to_string(count > 0 ? count - 1 : 0).size());

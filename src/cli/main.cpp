@@ -28,6 +28,7 @@
 #include "cli/fields.h"
 #include "cli/import_icon.h"
 #include "cli/info.h"
+#include "cli/numbers.h"
 #include "cli/show_icon.h"
 #include "cli/status.h"
 #include "cli/terminal.h"
@@ -126,18 +127,17 @@ int Run(int argc, char** argv) {
                        "colours map exactly")
           ->type_name("IMAGE");
   bool dither = false, dryRun = false;
-  unsigned transparent = 0;
+  std::string transparentText = "0";
   auto* ditherFlag = icon->add_flag("--dither", dither,
                                     "With --import: spread each pixel's colour error onto its neighbours "
                                     "(Floyd-Steinberg), so areas keep their average colour");
   auto* dryRunFlag = icon->add_flag("--dry-run", dryRun,
                                     "With --import: write nothing; print for each frame how many pixels map "
                                     "exactly and the mean and largest colour error (Oklab distance x 100)");
-  auto* transparentOption = icon->add_option("--transparent", transparent,
-                                             "With --import: the palette index that fully transparent pixels take "
-                                             "(default 0)")
-                                ->type_name("INDEX")
-                                ->check(CLI::Range(0u, 255u));
+  auto* transparentOption = icon->add_option("--transparent", transparentText,
+                                             "With --import: the palette index that fully transparent pixels take, "
+                                             "0 to 255 (default 0)")
+                                ->type_name("INDEX");
   bool show = false;
   auto* showFlag = icon->add_flag("--show", show,
                                   "Draw the frame (or with --all every frame) in the terminal in 24-bit colour; "
@@ -150,17 +150,17 @@ int Run(int argc, char** argv) {
   auto* thumbnail = app.add_subcommand(
       "thumbnail", "Writes icon frame 0 as a PNG picture scaled by whole pixels, for file managers");
   std::string thumbnailFile, thumbnailOutput;
-  std::uint32_t size = 128;
+  // Numbers are taken as text and read by the tool's own rule (cli/numbers.h).
+  std::string sizeText = std::to_string(cli::kDefaultThumbnailSize);
   thumbnail->add_option("FILE", thumbnailFile, "The GXE file")->required();
   thumbnail->add_option("OUTPUT", thumbnailOutput, "The PNG file to write; an existing file is replaced whole")
       ->required();
   thumbnail
-      ->add_option("--size", size,
+      ->add_option("--size", sizeText,
                    "The side of the square the picture must fit: the icon is scaled up by the largest whole factor "
                    "that fits (128 gives 128 x 128, 100 gives 96 x 96); below 32 it is shrunk to N x N by taking "
                    "the pixel under each new pixel's centre")
       ->type_name("N")
-      ->check(CLI::Range(cli::kMinThumbnailSize, cli::kMaxThumbnailSize))
       ->capture_default_str();
 
   try {
@@ -179,21 +179,27 @@ int Run(int argc, char** argv) {
     return code == 0 ? cli::kSuccess : cli::kUsageError;
   }
 
+  // Every number option follows one rule: decimal digits only, in range.
+  const auto number = [](const char* option, const std::string& text, std::uint32_t least,
+                         std::uint32_t most) -> std::optional<std::uint32_t> {
+    const auto value = cli::ParseDecimal(text, least, most);
+    if (!value) cli::ReportUsage(std::cerr, cli::DescribeBadNumber(option, text, least, most));
+    return value;
+  };
+
   if (info->parsed()) return cli::RunInfo(infoFiles, json, std::cout, std::cerr);
   if (set->parsed()) return cli::RunSet(setFile, setTexts.Given(), std::cerr);
   if (copy->parsed()) return cli::RunCopy(source, target, copyTexts.Given(), copyForce, std::cerr);
   if (icon->parsed()) {
     std::optional<std::uint32_t> givenFrame;
     if (frameOption->count() > 0) {
-      givenFrame = cli::ParseFrameNumber(frameText);
-      if (!givenFrame) {
-        cli::ReportUsage(std::cerr, "--frame: \"" + frameText +
-                                        "\" is not a frame number: give decimal digits only, from 0 to 4294967295");
-        return cli::kUsageError;
-      }
+      givenFrame = number("--frame", frameText, 0, UINT32_MAX);
+      if (!givenFrame) return cli::kUsageError;
     }
     if (importOption->count() > 0) {
-      const cli::ImportOptions options{picture, givenFrame.value_or(0), static_cast<std::uint8_t>(transparent), dither,
+      const auto transparent = number("--transparent", transparentText, 0, 255);
+      if (!transparent) return cli::kUsageError;
+      const cli::ImportOptions options{picture, givenFrame.value_or(0), static_cast<std::uint8_t>(*transparent), dither,
                                        dryRun};
       return cli::RunImport(iconFile, options, std::cout, std::cerr);
     }
@@ -203,7 +209,11 @@ int Run(int argc, char** argv) {
     }
     return cli::RunIcon(iconFile, givenFrame, output, iconForce, std::cerr);
   }
-  if (thumbnail->parsed()) return cli::RunThumbnail(thumbnailFile, thumbnailOutput, size, std::cerr);
+  if (thumbnail->parsed()) {
+    const auto size = number("--size", sizeText, cli::kMinThumbnailSize, cli::kMaxThumbnailSize);
+    if (!size) return cli::kUsageError;
+    return cli::RunThumbnail(thumbnailFile, thumbnailOutput, *size, std::cerr);
+  }
   return cli::kUsageError;
 }
 

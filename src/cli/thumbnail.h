@@ -14,6 +14,7 @@ namespace cli {
 // 1024; the upper bound keeps a mistyped size from asking for gigabytes.
 inline constexpr std::uint32_t kMinThumbnailSize = 1;
 inline constexpr std::uint32_t kMaxThumbnailSize = 4096;
+inline constexpr std::uint32_t kDefaultThumbnailSize = 128;
 
 // Writes frame 0 of the GXE file at path as a PNG picture to output, scaled
 // by whole pixels to fit a square of side size (see FitToSize). A file that

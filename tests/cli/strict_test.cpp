@@ -20,6 +20,7 @@
 
 #include "cli/edit.h"
 #include "cli/export_icon.h"
+#include "picture_bytes.h"
 #include "run_cli.h"
 #include "gxe/fileops.h"
 #include "icon/bitmap_file.h"
@@ -80,6 +81,67 @@ INSTANTIATE_TEST_SUITE_P(
                     FrameNumberCase{"Binary", "0b1", std::nullopt},
                     FrameNumberCase{"BeyondThirtyTwoBits", "4294967296", std::nullopt}),
     [](const testing::TestParamInfo<FrameNumberCase>& info) { return std::string(info.param.name); });
+
+// Every other number option follows the same rule as --frame, in the same
+// parser: what a script passes is read as decimal or refused.
+struct NumberOptionCase {
+  const char* name;
+  std::string option;
+  std::string text;
+  std::optional<std::uint32_t> value;  // std::nullopt: a usage error
+};
+
+class NumberOption : public testing::TestWithParam<NumberOptionCase> {};
+
+TEST_P(NumberOption, IsReadAsDecimalOrRefused) {
+  const NumberOptionCase& c = GetParam();
+  TempDir dir;
+  WriteAll(dir / "a.gxe", MakeGxe({.iconSize = 1024, .framesPresent = 1, .seed = 7}));
+  RunResult run;
+  if (c.option == "--size") {
+    run = RunCli({"thumbnail", dir / "a.gxe", dir / "t.png", "--size", c.text});
+  } else {
+    // A wholly transparent picture: every pixel takes the --transparent index.
+    Bytes rows;
+    for (int y = 0; y < 32; ++y) {
+      rows.push_back(0);
+      rows.insert(rows.end(), 32 * 4, 0);
+    }
+    WriteAll(dir / "clear.png", testing_support::PngFile(32, 32, 8, 6, rows));
+    run = RunCli({"icon", dir / "a.gxe", "--import", dir / "clear.png", "--transparent", c.text});
+  }
+  if (!c.value) {
+    EXPECT_EQ(run.exitStatus, 2) << run.err;
+    EXPECT_NE(run.err.find(c.option + ": \"" + c.text + "\" is not a number"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "t.png"));
+    return;
+  }
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  if (c.option == "--size") {
+    const Bytes png = ReadAll(dir / "t.png");
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png[19], *c.value) << "the width in the PNG header";  // below 256 in every case here
+  } else {
+    const Bytes file = ReadAll(dir / "a.gxe");
+    EXPECT_EQ(Bytes(file.begin() + 132, file.begin() + 132 + 1024), Bytes(1024, static_cast<std::uint8_t>(*c.value)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberOption,
+    testing::Values(NumberOptionCase{"SizeLeadingZeroIsDecimal", "--size", "010", 10},
+                    NumberOptionCase{"SizeHexadecimal", "--size", "0x80", std::nullopt},
+                    NumberOptionCase{"SizeLeadingSpace", "--size", " 64", std::nullopt},
+                    NumberOptionCase{"SizeTrailingSpace", "--size", "64 ", std::nullopt},
+                    NumberOptionCase{"SizeZero", "--size", "0", std::nullopt},
+                    NumberOptionCase{"SizeBeyondTheMost", "--size", "4097", std::nullopt},
+                    NumberOptionCase{"SizePlain", "--size", "64", 64},
+                    NumberOptionCase{"TransparentLeadingZeroIsDecimal", "--transparent", "010", 10},
+                    NumberOptionCase{"TransparentHexadecimal", "--transparent", "0x10", std::nullopt},
+                    NumberOptionCase{"TransparentPlus", "--transparent", "+5", std::nullopt},
+                    NumberOptionCase{"TransparentBeyond255", "--transparent", "256", std::nullopt},
+                    NumberOptionCase{"TransparentPlain", "--transparent", "255", 255}),
+    [](const testing::TestParamInfo<NumberOptionCase>& info) { return std::string(info.param.name); });
 
 // ---- Paths in listings ----------------------------------------------------------
 
