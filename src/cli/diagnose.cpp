@@ -1,5 +1,7 @@
 #include "cli/diagnose.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "cli/hex.h"
@@ -66,6 +68,17 @@ std::string DescribeTargetRefusal(bool wasThere) {
 std::string DescribeIncompleteWrite(const std::string& what, bool replacing) {
   return what + " could not be written and synced in full (a read or write error, a full disk or a file-size limit); " +
          (replacing ? "the target keeps its old content" : "no target was left");
+}
+
+std::string DescribeNoRoom(int error, std::int64_t end) {
+  if (error == EFBIG) {
+    return "the write would end at byte " + std::to_string(end) + ", past this process's file-size limit";
+  }
+  if (error == ENOSPC) return "the disk has no room for the write";
+#ifdef EDQUOT
+  if (error == EDQUOT) return "the disk quota has no room for the write";
+#endif
+  return std::string("the room for the write cannot be made sure of: ") + std::strerror(error);
 }
 
 bool SameFile(const std::string& a, const std::string& b) { return platform::SameFile(a, b); }

@@ -33,6 +33,11 @@ std::string DescribeTargetRefusal(bool wasThere);
 // nothing.
 std::string DescribeIncompleteWrite(const std::string& what, bool replacing);
 
+// Why a write that must end at byte `end` has no room, from the error the
+// system gave: the process's file-size limit, a full disk, or the system's
+// own words.
+std::string DescribeNoRoom(int error, std::int64_t end);
+
 // Whether the two paths name the same file (same device and inode), however
 // they are spelt: the same path, a symbolic link or a hard link.
 bool SameFile(const std::string& a, const std::string& b);

@@ -1,5 +1,7 @@
 #include "cli/edit.h"
 
+#include <cerrno>
+
 #include "cli/diagnose.h"
 #include "cli/load.h"
 #include "gxe/fileops.h"
@@ -27,6 +29,10 @@ ExitStatus RunSet(const std::string& path, const gxe::HeaderTexts& utf8, std::os
       ReportFailure(err, path, DescribeSaveRefusal(path));
       return kFileFailed;
     case gxe::SaveResult::WriteError:
+      if (errno == EFBIG || errno == ENOSPC) {
+        ReportFailure(err, path, DescribeNoRoom(errno, gxe::kSavedHeaderLength) + "; nothing was written");
+        return kFileFailed;
+      }
       ReportFailure(err, path,
                     "the header could not be written and synced in full (a write error, a full disk or a file-size "
                     "limit); the file may hold part of the new header");

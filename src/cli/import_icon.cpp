@@ -1,6 +1,7 @@
 #include "cli/import_icon.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -114,9 +115,16 @@ ExitStatus RunImport(const std::string& path, const ImportOptions& options, std:
     return kSuccess;
   }
 
-  // The frames are consecutive, so they go out as one write.
+  // The frames are consecutive, so they go out as one write. Room for all of
+  // them is made sure of first (the file-size limit, and blocks for the holes
+  // of a sparse file on a full disk), so that the write cannot stop part-way
+  // for either and leave some frames new and some old.
   const auto offset = static_cast<std::int64_t>(gxe::FrameOffset(options.firstFrame));
   const auto size = static_cast<std::int64_t>(frames.size());
+  if (!platform::Reserve(file.get(), offset, size)) {
+    ReportFailure(err, path, DescribeNoRoom(errno, offset + size) + "; nothing was written");
+    return kFileFailed;
+  }
   if (platform::Seek(file.get(), offset, platform::SeekOrigin::Begin) != offset ||
       platform::Write(file.get(), frames.data(), size) != size) {
     ReportFailure(err, path, "the write of the icon frames failed; they may hold part of the new picture");

@@ -76,7 +76,9 @@ SaveResult SaveHeader(const std::string& target, GxeHeader& image, const HeaderT
   KeepUnnamed(texts.name, image.Game_Name, current.Game_Name, current.bytes(), got);
   KeepUnnamed(texts.companyName, image.Game_Company_Name, current.Game_Company_Name, current.bytes(), got);
   StoreFields(image, texts);
-  if (platform::Seek(file.get(), 0, SeekOrigin::Begin) != 0 ||
+  // Room first (the file-size limit, a hole on a full disk): a write that
+  // cannot be made whole is refused before any of its bytes lands.
+  if (!platform::Reserve(file.get(), 0, kSavedHeaderLength) || platform::Seek(file.get(), 0, SeekOrigin::Begin) != 0 ||
       platform::Write(file.get(), image.bytes(), kSavedHeaderLength) != static_cast<std::int64_t>(kSavedHeaderLength) ||
       !platform::Sync(file.get())) {
     return SaveResult::WriteError;

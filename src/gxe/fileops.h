@@ -49,7 +49,8 @@ void StoreFields(GxeHeader& image, const HeaderTexts& texts);
 enum class SaveResult {
   Saved,              // bytes 0-107 of the target now hold the image's, synced to the device
   IncorrectFileType,  // cannot be opened to write, fewer than 4 bytes, or wrong tag; untouched
-  WriteError,         // the 108-byte write or its sync failed or was short
+  WriteError,         // the 108-byte write or its sync failed or was short; where there was no room
+                      // for it (errno EFBIG or ENOSPC), nothing was written
 };
 
 // Rewrites the first 108 bytes of an existing GXE file from the image, after

@@ -84,6 +84,14 @@ bool Sync(FileHandle handle);
 using SyncObserver = std::function<bool(FileHandle)>;
 void SetSyncObserver(SyncObserver observer);
 
+// Makes sure that count bytes from offset can be written in place without
+// running out of room part-way: the process's file-size limit reaches past
+// them (else errno EFBIG) and the file system has given them blocks (holes of
+// a sparse file included; else errno ENOSPC). Nothing of the file changes.
+// Where the file system cannot reserve ahead, only the limit is checked.
+// Call it before a write of several parts that must land whole or not at all.
+bool Reserve(FileHandle handle, std::int64_t offset, std::int64_t count);
+
 // Makes a write past the process's file-size limit fail with an error (so
 // that it is reported and the old file kept) instead of killing the process
 // with no word. Programs call it once at start-up.

@@ -1,8 +1,10 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <stdio.h>  // renameat2
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -232,6 +234,27 @@ bool FileExists(const std::string& path) {
 bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool Sync(FileHandle handle) { return SyncDescriptor(handle); }
+
+bool Reserve(FileHandle handle, std::int64_t offset, std::int64_t count) {
+  if (handle == kInvalidHandle || offset < 0 || count < 0) {
+    errno = EINVAL;
+    return false;
+  }
+  if (count == 0) return true;
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(count) > limit.rlim_cur) {
+    errno = EFBIG;
+    return false;
+  }
+  // Allocates any holes and, past the end, blocks the write will take;
+  // changes no byte and not the file's length.
+  while (::fallocate(handle, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(count)) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EOPNOTSUPP;
+  }
+  return true;
+}
 
 void SetSyncObserver(SyncObserver observer) { Observer() = std::move(observer); }
 

@@ -382,6 +382,16 @@ bool Sync(FileHandle handle) {
 
 void SetSyncObserver(SyncObserver observer) { Observer() = std::move(observer); }
 
+// Windows has no file-size limit for a process, and its files have all their
+// blocks unless made sparse on purpose, which Varnick never does.
+bool Reserve(FileHandle handle, std::int64_t offset, std::int64_t count) {
+  if (handle == kInvalidHandle || offset < 0 || count < 0) {
+    errno = EINVAL;
+    return false;
+  }
+  return true;
+}
+
 // Windows sets no file-size limit on a process, so no signal can end one
 // part-way through a write: nothing to turn off.
 void TreatFileSizeLimitAsWriteError() {}

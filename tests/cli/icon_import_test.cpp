@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -286,6 +287,57 @@ TEST(IconImport, AnimatedGifFramesAreImportedAsAViewerShowsThem) {
   }
   EXPECT_EQ(Bytes(after.begin() + static_cast<std::ptrdiff_t>(FrameStart(4)), after.end()),
             Bytes(before.begin() + static_cast<std::ptrdiff_t>(FrameStart(4)), before.end()));
+}
+
+// An import of several frames changes nothing unless it can change them
+// all: neither a file-size limit below the last frame nor a full disk under
+// a sparse file (whose frames are holes until written) stops it part-way.
+Bytes FourFrameGif() {
+  std::vector<Rgba> table;
+  for (std::size_t j = 0; j < 256; ++j) table.push_back(PaletteRgba(j));
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (std::uint8_t k = 0; k < 4; ++k) frames.push_back(std::vector<std::uint8_t>(1024, static_cast<std::uint8_t>(50 + k)));
+  return AnimatedGif(frames, table);
+}
+
+TEST(IconImportWhole, FileSizeLimitBelowTheLastFrameChangesNoFrame) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no file-size limit for a process on Windows";
+#endif
+  TempDir dir;
+  const std::string target = dir / "target.gxe", file = dir / "anim.gif";
+  WriteAll(file, FourFrameGif());
+  const Bytes before = MakeGxe(Frames(4));
+  WriteAll(target, before);
+  const RunResult run = RunCli({"icon", target, "--import", file}, {.fileSizeLimit = 2048});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err, "varnick-cli: " + target +
+                         ": the write would end at byte 4228, past this process's file-size limit; nothing was written\n");
+  EXPECT_EQ(ReadAll(target), before);
+}
+
+TEST(IconImportWhole, FullDiskUnderASparseFileChangesNoFrame) {
+  SmallFileSystem small(256 * 1024);
+  if (!small.mounted()) GTEST_SKIP() << small.reason();
+  TempDir dir;
+  const std::string file = dir / "anim.gif", target = small.file("sparse.gxe");
+  WriteAll(file, FourFrameGif());
+  // The header and frame 0 written, frames 1 to 3 and the rest a hole.
+  const Bytes start = MakeGxe(Frames(4));
+  WriteAll(target, Bytes(start.begin(), start.begin() + 1156));
+  std::filesystem::resize_file(target, 1 << 20);
+  // Then the disk is filled.
+  {
+    std::ofstream filler(small.file("filler"), std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  const Bytes before = ReadAll(target);
+  const RunResult run = RunCli({"icon", target, "--import", file});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.err, "varnick-cli: " + target + ": the disk has no room for the write; nothing was written\n");
+  EXPECT_EQ(ReadAll(target), before);
 }
 
 // A top-down bitmap (negative height) is as valid as a bottom-up one.

@@ -1,11 +1,14 @@
 // varnick-cli set: the bytes it writes are those of the window's Save.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/edit.h"
 #include "run_cli.h"
 #include "gxe/fileops.h"
 #include "gxe/header.h"
@@ -108,6 +111,27 @@ TEST(SetCommandThroughALink, ChangesTheFileTheLinkNames) {
   EXPECT_EQ(ReadAll(dir / "real.gxe"), ReadAll(dir / "window.gxe"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.gxe"));
 }
+
+// A file-size limit below the header's 108 bytes is found before the write:
+// the message says nothing was written, and nothing was. Run in a child of
+// this test (the program's own output would be cut by the same limit).
+#ifndef _WIN32
+TEST(SetCommandUnderAFileSizeLimit, WritesNothingAndSaysSo) {
+  TempDir dir;
+  const Bytes before = MakeGxe({.seed = 12});
+  const std::string path = dir / "a.gxe";
+  WriteAll(path, before);
+  const std::string expected =
+      "varnick-cli: " + path + ": the write would end at byte 108, past this process's file-size limit; nothing was written\n";
+  const ChildEnd end = RunInChildWithFileSizeLimit(50, [&] {
+    std::ostringstream err;
+    const cli::ExitStatus status = cli::RunSet(path, {.name = "New"}, err);
+    return status == cli::kFileFailed && err.str() == expected ? 0 : 3;
+  });
+  EXPECT_TRUE(end.exited && end.code == 0) << "the message or the status differs from: " << expected;
+  EXPECT_EQ(ReadAll(path), before);
+}
+#endif
 
 }  // namespace
 }  // namespace cli_test
