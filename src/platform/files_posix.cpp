@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <linux/falloc.h>
 #include <stdio.h>  // renameat2
+#include <dirent.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,6 +122,81 @@ std::string TemporaryName(const std::string& name) {
   const std::string shortName = name.size() > 100 ? name.substr(0, 100) : name;
   return "." + shortName + ".varnick-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
          std::to_string(now % 1000000007ULL) + ".tmp";
+}
+
+// Removes from the folder the temporaries that staged writes of processes no
+// longer running left behind (killed between giving the new file a name and
+// removing the old one). Only names of exactly our form are looked at, only
+// regular files are removed, and a process that still runs keeps its own.
+void RemoveOrphanedTemporaries(int folderFd) {
+  const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return;
+  DIR* folder = ::fdopendir(listFd);
+  if (!folder) {
+    ::close(listFd);
+    return;
+  }
+  const int error = errno;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    // ".NAME.varnick-PID-COUNT-STAMP.tmp"
+    if (name.size() < 16 || name[0] != '.' || !name.ends_with(".tmp")) continue;
+    const std::size_t mark = name.rfind(".varnick-");
+    if (mark == std::string::npos || mark == 0) continue;
+    const std::string rest = name.substr(mark + 9, name.size() - mark - 9 - 4);
+    std::size_t parts = 0, digits = 0;
+    bool plain = true;
+    for (const char c : rest) {
+      if (c == '-') {
+        plain = plain && digits > 0;
+        ++parts;
+        digits = 0;
+      } else if (c >= '0' && c <= '9') {
+        ++digits;
+      } else {
+        plain = false;
+      }
+    }
+    if (!plain || digits == 0 || parts != 2) continue;
+    const long long pid = std::stoll(rest.substr(0, rest.find('-')));
+    if (pid <= 0 || pid > 0x7FFFFFFF || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+      ::unlinkat(folderFd, name.c_str(), 0);
+    }
+  }
+  ::closedir(folder);
+  errno = error;
+}
+
+// Gives the new file the extended attributes of the one it replaces: access
+// control lists (kept as the attributes system.posix_acl_*) and the user's
+// own. Attributes that only a privileged process may set are left to the
+// system. False, with errno, when one that must stay could not be copied.
+bool CopyAttributes(int from, int to) {
+  ssize_t size = ::flistxattr(from, nullptr, 0);
+  if (size < 0) return errno == ENOTSUP;
+  std::string names(static_cast<std::size_t>(size), '\0');
+  size = ::flistxattr(from, names.data(), names.size());
+  if (size < 0) return false;
+  names.resize(static_cast<std::size_t>(size));
+  for (std::size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    const bool needed = name.starts_with("user.") || name.starts_with("system.posix_acl_");
+    ssize_t length = ::fgetxattr(from, name.c_str(), nullptr, 0);
+    if (length < 0) {
+      if (needed) return false;
+      continue;
+    }
+    std::string value(static_cast<std::size_t>(length), '\0');
+    length = ::fgetxattr(from, name.c_str(), value.data(), value.size());
+    if (length < 0 || ::fsetxattr(to, name.c_str(), value.data(), static_cast<std::size_t>(length), 0) != 0) {
+      if (needed) return false;
+    }
+  }
+  return true;
 }
 
 void CloseKeepingErrno(int fd) {
@@ -411,6 +489,7 @@ StagedFile::StagedFile(const std::string& path, PlaceMode mode) : state_(std::ma
   }
   s.folderFd = ::open(s.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (s.folderFd < 0) return;
+  RemoveOrphanedTemporaries(s.folderFd);
 
   s.fd = ::openat(s.folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   if (s.fd < 0) {
@@ -441,6 +520,11 @@ StagedFile::StagedFile(const std::string& path, PlaceMode mode) : state_(std::ma
     }
     if (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()) {
       if (::fchown(s.fd, existing.st_uid, existing.st_gid) == 0) ::fchmod(s.fd, existing.st_mode & 07777);
+    }
+    if (!CopyAttributes(s.heldFd, s.fd)) {
+      CloseKeepingErrno(s.fd);
+      s.fd = -1;
+      return;
     }
   }
 }

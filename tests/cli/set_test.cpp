@@ -126,9 +126,13 @@ TEST(SetCommandUnderAFileSizeLimit, WritesNothingAndSaysSo) {
   const ChildEnd end = RunInChildWithFileSizeLimit(50, [&] {
     std::ostringstream err;
     const cli::ExitStatus status = cli::RunSet(path, {.name = "New"}, err);
-    return status == cli::kFileFailed && err.str() == expected ? 0 : 3;
+    if (status != cli::kFileFailed) return 3;
+    return err.str() == expected ? 0 : 4;
   });
-  EXPECT_TRUE(end.exited && end.code == 0) << "the message or the status differs from: " << expected;
+  EXPECT_TRUE(end.exited) << "the child ended by signal " << end.signal;
+  EXPECT_NE(end.code, 3) << "set did not end with status 1";
+  EXPECT_NE(end.code, 4) << "the message differs from: " << expected;
+  EXPECT_EQ(end.code, 0);
   EXPECT_EQ(ReadAll(path), before);
 }
 #endif

@@ -3,9 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -466,6 +471,76 @@ TEST_F(StagedFileTest, RemoveIfSameLeavesAFileThatTookTheNameSince) {
   ASSERT_TRUE(now);
   EXPECT_TRUE(platform::RemoveIfSame(dir_.file("a"), *now));
   EXPECT_FALSE(platform::NameTaken(dir_.file("a")));
+}
+
+// ---- What a killed writer leaves, and what a replaced file keeps -------------------
+
+// A process id that no process has: a child that has ended and been waited for.
+pid_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return child;
+}
+
+TEST_F(StagedFileTest, TemporariesOfEndedProcessesAreRemovedByTheNextWriteThere) {
+  const std::string dead = ".game.gxe.varnick-" + std::to_string(EndedProcess()) + "-0-123456.tmp";
+  const std::string alive = ".game.gxe.varnick-" + std::to_string(::getppid()) + "-3-99.tmp";
+  const std::string unlike = ".game.gxe.varnick-" + std::to_string(EndedProcess()) + "-x.tmp";
+  const std::string folderOfTheForm = ".f.varnick-" + std::to_string(EndedProcess()) + "-1-2.tmp";
+  for (const std::string& name : {dead, alive, unlike}) WriteAll(dir_.file(name), Bytes(100, 7));
+  fs::create_directory(dir_.file(folderOfTheForm));
+
+  platform::StagedFile staged(dir_.file("other.bmp"), PlaceMode::Replace);
+  ASSERT_TRUE(staged.valid());
+  ASSERT_TRUE(staged.Commit());
+
+  EXPECT_FALSE(fs::exists(dir_.file(dead))) << "left by a process that has ended";
+  EXPECT_TRUE(fs::exists(dir_.file(alive))) << "its process still runs";
+  EXPECT_TRUE(fs::exists(dir_.file(unlike))) << "not a name of the temporaries' form";
+  EXPECT_TRUE(fs::is_directory(dir_.file(folderOfTheForm))) << "only files are removed";
+}
+
+// POSIX access control list: owner rw, user 1234 r, group r, mask r, others none.
+std::string AclWithUser1234() {
+  std::string acl;
+  const auto put = [&](std::uint32_t value, int bytes) {
+    for (int k = 0; k < bytes; ++k) acl.push_back(static_cast<char>(value >> (8 * k)));
+  };
+  put(2, 4);
+  for (const auto& [tag, perm, id] : std::vector<std::array<std::uint32_t, 3>>{
+           {1, 6, 0xFFFFFFFF}, {2, 4, 1234}, {4, 4, 0xFFFFFFFF}, {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}}) {
+    put(tag, 2);
+    put(perm, 2);
+    put(id, 4);
+  }
+  return acl;
+}
+
+std::string Attribute(const std::string& path, const char* name) {
+  std::string value(256, '\0');
+  const ssize_t n = ::getxattr(path.c_str(), name, value.data(), value.size());
+  if (n < 0) return "(none)";
+  value.resize(static_cast<std::size_t>(n));
+  return value;
+}
+
+TEST_F(StagedFileTest, ReplacedFileKeepsItsExtendedAttributesAndAccessList) {
+  const std::string path = dir_.file("kept.gxe");
+  WriteAll(path, Bytes(10, 1));
+  const std::string acl = AclWithUser1234();
+  if (::setxattr(path.c_str(), "user.catalogue", "shelf 3", 7, 0) != 0 ||
+      ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    GTEST_SKIP() << "this file system keeps no extended attributes or access lists: " << std::strerror(errno);
+  }
+  platform::StagedFile staged(path, PlaceMode::Replace);
+  ASSERT_TRUE(staged.valid());
+  ASSERT_EQ(platform::Write(staged.handle(), "new", 3), 3);
+  ASSERT_TRUE(staged.Commit());
+  EXPECT_EQ(ReadAll(path), (Bytes{'n', 'e', 'w'}));
+  EXPECT_EQ(Attribute(path, "user.catalogue"), "shelf 3");
+  EXPECT_EQ(Attribute(path, "system.posix_acl_access"), acl);
 }
 
 }  // namespace
