@@ -38,26 +38,67 @@ std::string DescribeOpenFailure(const std::string& path, bool forWriting) {
   return "cannot be opened: another program holds it open";
 }
 
-std::string DescribeCreateFailure(const std::string& path) {
+std::string SystemCause(int error) {
+  switch (error) {
+    case 0:
+      return {};
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case ENOSPC:
+      return "the disk is full";
+#ifdef EDQUOT
+    case EDQUOT:
+      return "the disk quota is used up";
+#endif
+    case EFBIG:
+      return "this process's file-size limit was reached";
+    case EROFS:
+      return "the file system is read-only";
+    case EWOULDBLOCK:
+    case EBUSY:  // a sharing violation, on Windows
+      return "another program holds it open";
+    case ELOOP:
+      return "a loop of symbolic links";
+    default:
+      return std::strerror(error);
+  }
+}
+
+std::string DescribeCreateFailure(const std::string& path, int error) {
   switch (platform::KindOf(path)) {
     case platform::PathKind::Folder:
       return "cannot be created: is a folder";
     case platform::PathKind::Other:
       return "cannot be created: is not a regular file";
-    case platform::PathKind::File:
-      if (!platform::MayOpen(path, true)) return "cannot be replaced: permission denied";
-      return "cannot be replaced: another program holds it open";
     case platform::PathKind::BrokenLink:
       return "cannot be created: is a broken symbolic link";
+    case platform::PathKind::File:
     case platform::PathKind::Missing:
       break;
   }
   fs::path folder = platform::FsPath(path).parent_path();
   if (folder.empty()) folder = ".";
   const std::string folderName = platform::Utf8Path(folder);
-  if (platform::KindOf(folderName) != platform::PathKind::Folder) return "cannot be created: its folder does not exist";
-  if (!platform::MayCreateIn(folderName)) return "cannot be created: permission denied";
-  return "cannot be created";
+  const bool exists = platform::KindOf(path) == platform::PathKind::File;
+  const std::string failed = exists ? "cannot be replaced" : "cannot be created";
+  if (!exists && platform::KindOf(folderName) != platform::PathKind::Folder) {
+    return "cannot be created: its folder does not exist";
+  }
+  // A new file is made beside the old one and takes its name, so both the
+  // file and its folder must be open to this user.
+  if (exists && !platform::MayOpen(path, true)) return failed + ": permission denied";
+  if (!platform::MayCreateIn(folderName)) {
+    return failed + ": permission denied (this user may not make files in its folder)";
+  }
+  // The errors that say more than "held": a full disk, a read-only file
+  // system, a file-size limit. (A hold is EWOULDBLOCK, or EBUSY on Windows;
+  // other errors there arrive as EIO and say nothing more.)
+  if (error != 0 && error != EWOULDBLOCK && error != EBUSY && error != EEXIST && error != ENOENT && error != EIO) {
+    return failed + ": " + SystemCause(error);
+  }
+  if (exists) return failed + ": another program holds it open";
+  return failed;
 }
 
 std::string DescribeTargetRefusal(bool wasThere) {
@@ -65,9 +106,23 @@ std::string DescribeTargetRefusal(bool wasThere) {
                   : "appeared while the new file was being written and was left alone; nothing was written";
 }
 
-std::string DescribeIncompleteWrite(const std::string& what, bool replacing) {
+std::string DescribeIncompleteWrite(const std::string& what, bool replacing, int error) {
+  const std::string keeps = replacing ? "the target keeps its old content" : "no target was left";
+  if (error == EPERM || error == EACCES) {
+    // Written in full, but the folder would not let it take the name: a
+    // sticky folder lets only a file's owner replace it.
+    return what + " could not be put in place: permission denied (in a folder such as /tmp only a file's owner "
+                  "may replace it); " + keeps;
+  }
+  if (error == ENOSPC || error == EFBIG || error == EROFS || error == EIO
+#ifdef EDQUOT
+      || error == EDQUOT
+#endif
+  ) {
+    return what + " could not be written and synced in full: " + SystemCause(error) + "; " + keeps;
+  }
   return what + " could not be written and synced in full (a read or write error, a full disk or a file-size limit); " +
-         (replacing ? "the target keeps its old content" : "no target was left");
+         keeps;
 }
 
 std::string DescribeNoRoom(int error, std::int64_t end) {

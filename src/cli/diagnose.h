@@ -21,17 +21,24 @@ std::optional<std::int64_t> FileLength(const std::string& path);
 // Why an existing file could not be opened to read (or to read and write).
 std::string DescribeOpenFailure(const std::string& path, bool forWriting);
 
-// Why a file could not be created or replaced at path.
-std::string DescribeCreateFailure(const std::string& path);
+// The cause a system error (errno) names, in plain words ("permission
+// denied", "the disk is full", ...); empty for 0.
+std::string SystemCause(int error);
+
+// Why a file could not be created or replaced at path; error is the errno the
+// failed call left (0 when unknown), which names the cause where the path
+// alone cannot: a folder this user may not write, a full disk, a file-size
+// limit, a file held open by another program.
+std::string DescribeCreateFailure(const std::string& path, int error = 0);
 
 // Why a target that had to be made new was refused: something was there
 // already (wasThere), or appeared there while the new file was written.
 std::string DescribeTargetRefusal(bool wasThere);
 
 // Why a whole-file write (what: "the copy", "the bitmap") did not complete,
-// and what the target now holds: the old file where one was replaced, else
-// nothing.
-std::string DescribeIncompleteWrite(const std::string& what, bool replacing);
+// from the errno it left where known, and what the target now holds: the old
+// file where one was replaced, else nothing.
+std::string DescribeIncompleteWrite(const std::string& what, bool replacing, int error = 0);
 
 // Why a write that must end at byte `end` has no room, from the error the
 // system gave: the process's file-size limit, a full disk, or the system's

@@ -56,24 +56,29 @@ ExitStatus RunCopy(const std::string& source, const std::string& target, const g
   }
   const bool existed = AnythingAt(target);
   const platform::PlaceMode mode = force ? platform::PlaceMode::Replace : platform::PlaceMode::New;
-  switch (gxe::SaveHeaderAs(source, target, image, *texts, mode)) {
+  const gxe::SaveAsResult result = gxe::SaveHeaderAs(source, target, image, *texts, mode);
+  const int error = errno;  // what the failed call left, before anything else looks at the files
+  switch (result) {
     case gxe::SaveAsResult::Saved:
       return kSuccess;
     case gxe::SaveAsResult::CannotOpenSource:
       ReportFailure(err, source, "can no longer be read in full as a GXE file; nothing was written");
       break;
     case gxe::SaveAsResult::TargetExists:
-      ReportFailure(err, target, DescribeTargetRefusal(existed));
+      // A link to nowhere is no file to replace, with --force or without.
+      ReportFailure(err, target, platform::KindOf(target) == platform::PathKind::BrokenLink
+                                     ? "is a broken symbolic link; nothing was written"
+                                     : DescribeTargetRefusal(existed));
       break;
     case gxe::SaveAsResult::CannotCreateTarget:
       // The source is held while the target is created, so the source under
       // any other name cannot be replaced; say so rather than "held open".
       ReportFailure(err, target,
                     SameFile(source, target) ? "is the source file itself; a copy cannot replace it"
-                                             : DescribeCreateFailure(target));
+                                             : DescribeCreateFailure(target, error));
       break;
     case gxe::SaveAsResult::WriteError:
-      ReportFailure(err, target, DescribeIncompleteWrite("the copy", existed && force));
+      ReportFailure(err, target, DescribeIncompleteWrite("the copy", existed && force, error));
       break;
   }
   return kFileFailed;

@@ -1,5 +1,7 @@
 #include "cli/export_icon.h"
 
+#include <cerrno>
+
 #include "cli/numbers.h"
 
 #include <algorithm>
@@ -70,17 +72,21 @@ bool ExportFrame(const std::string& path, std::uint32_t n, const std::string& ou
   }
   const bool existed = AnythingAt(output);
   const platform::PlaceMode mode = force ? platform::PlaceMode::Replace : platform::PlaceMode::New;
-  switch (icon::WriteBitmapFile(output, icon::BitmapFileForFrame(image.Game_Icon), mode)) {
+  const icon::BitmapWriteResult result = icon::WriteBitmapFile(output, icon::BitmapFileForFrame(image.Game_Icon), mode);
+  const int error = errno;  // what the failed call left, before anything else looks at the files
+  switch (result) {
     case icon::BitmapWriteResult::Written:
       break;
     case icon::BitmapWriteResult::TargetExists:
-      ReportFailure(err, output, DescribeTargetRefusal(existed));
+      ReportFailure(err, output, platform::KindOf(output) == platform::PathKind::BrokenLink
+                                     ? "is a broken symbolic link; nothing was written"
+                                     : DescribeTargetRefusal(existed));
       return false;
     case icon::BitmapWriteResult::CannotCreate:
-      ReportFailure(err, output, DescribeCreateFailure(output));
+      ReportFailure(err, output, DescribeCreateFailure(output, error));
       return false;
     case icon::BitmapWriteResult::WriteError:
-      ReportFailure(err, output, DescribeIncompleteWrite("the bitmap", existed && force));
+      ReportFailure(err, output, DescribeIncompleteWrite("the bitmap", existed && force, error));
       return false;
   }
   if (!existed) {

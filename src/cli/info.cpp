@@ -86,34 +86,6 @@ bool IsUtf8(std::string_view text) {
   return true;
 }
 
-bool EscapedInPath(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
-// A path in the plain listing: every byte as it is, except control
-// characters (which would break the listing's lines) as \xNN, so that every
-// path can be read back exactly. A backslash is doubled only where it could
-// be read as the start of such an escape (before a backslash, an "x" or an
-// escaped byte); elsewhere it stays single, so that a Windows path reads as
-// it is. Reading back: "\\" is a backslash, "\xNN" the byte NN, and any
-// other backslash itself.
-std::string PrintablePath(std::string_view path) {
-  std::string out;
-  out.reserve(path.size());
-  for (std::size_t k = 0; k < path.size(); ++k) {
-    const auto c = static_cast<unsigned char>(path[k]);
-    if (EscapedInPath(c)) {
-      out += "\\x";
-      out += Hex({&c, 1});
-    } else if (c == '\\') {
-      const auto next = k + 1 < path.size() ? static_cast<unsigned char>(path[k + 1]) : 0;
-      const bool ambiguous = k + 1 < path.size() && (next == '\\' || next == 'x' || EscapedInPath(next));
-      out += ambiguous ? "\\\\" : "\\";
-    } else {
-      out += path[k];
-    }
-  }
-  return out;
-}
-
 // Texts in the plain listing are shown as UTF-8, but a control character
 // would break the listing's lines, so those appear as \xNN. The exact bytes
 // are in the JSON form.

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder, ec);
     const std::string output = (folder / "varnick.png").string();
     const std::vector<std::uint8_t> png = cli::EncodePng(cli::ScaleUp(image, side / icon::kIconSide));
-    if (ec || png.empty() || !cli::WriteWholeFile(output, png)) {
+    if (ec || png.empty() || cli::WriteWholeFile(output, png) != cli::WholeFileResult::Written) {
       std::fprintf(stderr, "%s: cannot be written\n", output.c_str());
       return 1;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace cli {
@@ -16,9 +17,17 @@ enum ExitStatus : int {
 
 inline constexpr std::string_view kProgramName = "varnick-cli";
 
-// One line on the error stream: "varnick-cli: PATH: REASON".
+// A path as the listings and messages show it: every byte as it is, except
+// control characters (a newline in a name would split the line) as \xNN; a
+// backslash is doubled only where it could be read as such an escape, so a
+// Windows path reads as it is. "\\" reads back as a backslash, "\xNN" as
+// the byte NN, and any other backslash as itself.
+std::string PrintablePath(std::string_view path);
+
+// One line on the error stream: "varnick-cli: PATH: REASON", the path
+// written as PrintablePath writes it.
 inline void ReportFailure(std::ostream& err, std::string_view path, std::string_view reason) {
-  err << kProgramName << ": " << path << ": " << reason << '\n';
+  err << kProgramName << ": " << PrintablePath(path) << ": " << reason << '\n';
 }
 
 // One line on the error stream for a problem that belongs to no file.

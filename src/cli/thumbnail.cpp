@@ -1,5 +1,6 @@
 #include "cli/thumbnail.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "cli/diagnose.h"
@@ -23,8 +24,14 @@ ExitStatus RunThumbnail(const std::string& path, const std::string& output, std:
     ReportFailure(err, output, "the picture could not be encoded");
     return kFileFailed;
   }
-  if (!WriteWholeFile(output, png)) {
-    ReportFailure(err, output, DescribeCreateFailure(output));
+  const WholeFileResult result = WriteWholeFile(output, png);
+  const int error = errno;  // what the failed call left, before anything else looks at the files
+  if (result == WholeFileResult::CannotCreate) {
+    ReportFailure(err, output, DescribeCreateFailure(output, error));
+    return kFileFailed;
+  }
+  if (result == WholeFileResult::WriteError) {
+    ReportFailure(err, output, DescribeIncompleteWrite("the picture", AnythingAt(output), error));
     return kFileFailed;
   }
   return kSuccess;

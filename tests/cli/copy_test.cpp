@@ -95,7 +95,7 @@ struct FailedCopyCase {
 };
 
 const std::string kIncomplete =
-    "the copy could not be written and synced in full (a read or write error, a full disk or a file-size limit); ";
+    "the copy could not be written and synced in full: this process's file-size limit was reached; ";
 
 class CopyFailingPartWay : public testing::TestWithParam<FailedCopyCase> {};
 

@@ -124,7 +124,7 @@ const RefusalCase kCases[] = {
     {"CopyOntoADanglingLinkWithoutForce", [](const TempDir& d) {
        fs::create_symlink("nowhere.gxe", d / "dangling.gxe");
        return std::vector<std::string>{"copy", Gxe(d, "a.gxe"), d / "dangling.gxe"};
-     }, 1, {"dangling.gxe: already exists"}},
+     }, 1, {"dangling.gxe: is a broken symbolic link; nothing was written"}},
     {"CopyIntoAMissingFolder", [](const TempDir& d) {
        return std::vector<std::string>{"copy", Gxe(d, "a.gxe"), d / "no/such/folder/b.gxe"};
      }, 1, {"b.gxe: cannot be created: its folder does not exist"}},
@@ -175,7 +175,7 @@ const RefusalCase kCases[] = {
     {"IconOntoADanglingLinkWithoutForce", [](const TempDir& d) {
        fs::create_symlink("nowhere.bmp", d / "f.bmp");
        return std::vector<std::string>{"icon", Gxe(d, "a.gxe"), "--frame", "0", "--output", d / "f.bmp"};
-     }, 1, {"f.bmp: already exists; give --force to replace it"}},
+     }, 1, {"f.bmp: is a broken symbolic link; nothing was written"}},
     {"IconAllIntoAFolderWithFramesWithoutForce", [](const TempDir& d) {
        fs::create_directory(d / "icons");
        WriteAll(d / "icons/frame-007.bmp", AsBytes("old"));

@@ -125,7 +125,9 @@ TEST(SetCommandUnderAFileSizeLimit, WritesNothingAndSaysSo) {
       "varnick-cli: " + path + ": the write would end at byte 108, past this process's file-size limit; nothing was written\n";
   const ChildEnd end = RunInChildWithFileSizeLimit(50, [&] {
     std::ostringstream err;
-    const cli::ExitStatus status = cli::RunSet(path, {.name = "New"}, err);
+    gxe::HeaderTexts texts;
+    texts.name = "New";
+    const cli::ExitStatus status = cli::RunSet(path, texts, err);
     if (status != cli::kFileFailed) return 3;
     return err.str() == expected ? 0 : 4;
   });
