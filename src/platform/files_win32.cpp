@@ -42,6 +42,10 @@ void SetErrnoFrom(DWORD error) {
     case ERROR_LOCK_VIOLATION:
       errno = EBUSY;
       break;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      errno = ENOSPC;
+      break;
     default:
       errno = EIO;
       break;
@@ -420,6 +424,50 @@ HANDLE CreateTemporaryIn(const std::wstring& folder, const std::wstring& name, s
   return INVALID_HANDLE_VALUE;
 }
 
+// Whether the process with this id has ended (or never was). A process that
+// cannot be looked at for want of rights is taken as running.
+bool ProcessEnded(DWORD id) {
+  const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, id);
+  if (!process) return ::GetLastError() == ERROR_INVALID_PARAMETER;
+  const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+  ::CloseHandle(process);
+  return ended;
+}
+
+// Removes from the folder the temporaries that staged writes of processes no
+// longer running left behind (killed before the move). Only names of exactly
+// our form (".NAME.PID-COUNT-TICKS.tmp") are looked at, only files are
+// removed, and a process that still runs keeps its own.
+void RemoveOrphanedTemporaries(const std::wstring& folder) {
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = ::FindFirstFileW((folder + L".*.tmp").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+    const std::wstring name = entry.cFileName;
+    const std::size_t end = name.size() - 4;  // before ".tmp"
+    const std::size_t dot = name.rfind(L'.', end - 1);
+    if (dot == std::wstring::npos || dot == 0) continue;
+    const std::wstring stamp = name.substr(dot + 1, end - dot - 1);  // PID-COUNT-TICKS
+    std::size_t dashes = 0;
+    bool plain = !stamp.empty() && stamp.front() != L'-' && stamp.back() != L'-';
+    for (const wchar_t c : stamp) {
+      if (c == L'-') {
+        ++dashes;
+      } else if (c < L'0' || c > L'9') {
+        plain = false;
+      }
+    }
+    if (!plain || dashes != 2 || stamp.find(L"--") != std::wstring::npos) continue;
+    const std::wstring pid = stamp.substr(0, stamp.find(L'-'));
+    if (pid.size() > 10) continue;
+    const unsigned long long id = std::stoull(pid);
+    if (id > 0xFFFFFFFFull || id == ::GetCurrentProcessId() || !ProcessEnded(static_cast<DWORD>(id))) continue;
+    ::DeleteFileW((folder + name).c_str());
+  } while (::FindNextFileW(search, &entry));
+  ::FindClose(search);
+}
+
 // The final path of an open file, links resolved, as a "\\?\" path.
 std::wstring FinalPathOf(HANDLE h) {
   std::wstring path(MAX_PATH, L'\0');
@@ -464,6 +512,7 @@ StagedFile::StagedFile(const std::string& path, PlaceMode mode) : state_(std::ma
     }
   }
   const std::wstring folder = FolderOf(s.target);
+  RemoveOrphanedTemporaries(folder);
   s.handle = CreateTemporaryIn(folder, s.target.substr(folder.size()), s.temporary);
   if (s.handle == INVALID_HANDLE_VALUE && s.held != INVALID_HANDLE_VALUE) {
     ::CloseHandle(s.held);
@@ -498,7 +547,11 @@ bool StagedFile::Commit() {
   }
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (s.replace ? MOVEFILE_REPLACE_EXISTING : 0);
   const bool moved = ::MoveFileExW(s.temporary.c_str(), s.target.c_str(), flags);
-  if (!moved) ::DeleteFileW(s.temporary.c_str());
+  if (!moved) {
+    const DWORD error = ::GetLastError();
+    ::DeleteFileW(s.temporary.c_str());
+    SetErrnoFrom(error);
+  }
   s.temporary.clear();
   return moved;
 }

@@ -420,6 +420,55 @@ INSTANTIATE_TEST_SUITE_P(
                     "is a damaged BMP picture"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
+// A PNG whose compressed data goes on far past its picture: 200 MB of zeros
+// in a 1.3 MB file (fixed-Huffman deflate: one literal zero, then copies of
+// 258 bytes). The picture is its first 32 rows, as viewers show it; the rest
+// is never inflated, so it costs neither memory nor time.
+Bytes PngWithDataFarPastItsPicture() {
+  constexpr std::uint64_t kInflated = 200ull * 1024 * 1024;
+  Bytes stream{0x78, 0x01};
+  std::uint64_t bits = 0;
+  int count = 0;
+  const auto put = [&](std::uint32_t value, int width) {  // LSB first
+    bits |= static_cast<std::uint64_t>(value) << count;
+    count += width;
+    while (count >= 8) {
+      stream.push_back(static_cast<std::uint8_t>(bits));
+      bits >>= 8;
+      count -= 8;
+    }
+  };
+  const auto putCode = [&](std::uint32_t code, int width) {  // Huffman codes go MSB first
+    std::uint32_t reversed = 0;
+    for (int k = 0; k < width; ++k) reversed |= ((code >> k) & 1u) << (width - 1 - k);
+    put(reversed, width);
+  };
+  put(1, 1);          // the last block
+  put(1, 2);          // fixed Huffman codes
+  putCode(0x30, 8);   // literal 0
+  std::uint64_t made = 1;
+  while (made + 258 <= kInflated) {
+    putCode(0xC5, 8);  // length 258 (symbol 285)
+    putCode(0, 5);     // distance 1
+    made += 258;
+  }
+  putCode(0, 7);  // end of block
+  if (count > 0) stream.push_back(static_cast<std::uint8_t>(bits));
+  const std::uint32_t adler = static_cast<std::uint32_t>(made % 65521) << 16 | 1;  // all zeros
+  for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(static_cast<std::uint8_t>(adler >> shift));
+  Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  testing_support::PutPngChunk(out, "IHDR", {0, 0, 0, 32, 0, 0, 0, 32, 8, 2, 0, 0, 0});
+  testing_support::PutPngChunk(out, "IDAT", stream);
+  testing_support::PutPngChunk(out, "IEND", {});
+  return out;
+}
+
+TEST(PngLimits, DataFarPastThePictureIsNotInflated) {
+  const icon::PictureRead read = icon::ReadPictures(PngWithDataFarPastItsPicture());
+  ASSERT_TRUE(read.ok()) << read.reason;
+  EXPECT_EQ(Difference(read.pictures[0], Painted(RgbaColor{0, 0, 0, 255}).pixels), "");
+}
+
 TEST(GifLimits, MoreThanTheMostFramesIsRefusedWhole) {
   std::vector<GifFrameSpec> frames(icon::kMostPictureFrames + 1, Solid(0, 0, 1, 1, 2));
   const icon::PictureRead read = icon::ReadPictures(GifFile(32, 32, kColours, frames));

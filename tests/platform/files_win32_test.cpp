@@ -299,4 +299,37 @@ TEST_F(Win32Staged, CommitSyncsFirstAndAFailedSyncChangesNothing) {
   }
 }
 
+// A process id no process has: a program that has been started and has ended.
+DWORD EndedProcess() {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring command = L"cmd.exe /c exit 0";
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &process)) {
+    return 0;
+  }
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return process.dwProcessId;
+}
+
+TEST_F(Win32Staged, TemporariesOfEndedProcessesAreRemovedByTheNextWriteThere) {
+  const DWORD ended = EndedProcess();
+  ASSERT_NE(ended, 0u) << "no process could be started";
+  const std::string dead = ".game.gxe." + std::to_string(ended) + "-0-123456.tmp";
+  const std::string alive = ".game.gxe." + std::to_string(::GetCurrentProcessId()) + "-7-99.tmp";
+  const std::string unlike = ".game.gxe." + std::to_string(ended) + "-x.tmp";
+  for (const std::string& name : {dead, alive, unlike}) WriteAll(dir_.file(name), Bytes(100, 7));
+
+  StagedFile staged(dir_.file("other.bmp"), PlaceMode::Replace);
+  ASSERT_TRUE(staged.valid());
+  ASSERT_TRUE(staged.Commit());
+
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(dir_.file(dead)))) << "left by a process that has ended";
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::u8path(dir_.file(alive)))) << "this process still runs";
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::u8path(dir_.file(unlike)))) << "not a name of the temporaries' form";
+}
+
 }  // namespace
