@@ -6,6 +6,7 @@
 // as UTF-16, made absolute and given the "\\?\" prefix, so that names longer
 // than MAX_PATH work and no name is reinterpreted on the way.
 #include <windows.h>
+#include <aclapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -415,7 +416,8 @@ HANDLE CreateTemporaryIn(const std::wstring& folder, const std::wstring& name, s
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = folder + L"." + name + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                 std::to_wstring(counter++) + L"-" + std::to_wstring(::GetTickCount64()) + L".tmp";
-    const HANDLE h = ::CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+    const HANDLE h = ::CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC, 0, nullptr,
+                                   CREATE_NEW,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h != INVALID_HANDLE_VALUE) return h;
     if (::GetLastError() != ERROR_FILE_EXISTS) break;
@@ -468,6 +470,42 @@ void RemoveOrphanedTemporaries(const std::wstring& folder) {
   ::FindClose(search);
 }
 
+// Gives the new file the attributes (hidden, system, archive, not indexed)
+// and the access control list of the one it replaces, as the old file would
+// have kept them had it been written in place. False, with errno, when the
+// list could be read but not given.
+bool CopyAttributes(HANDLE from, HANDLE to) {
+  FILE_BASIC_INFO basic{};
+  if (::GetFileInformationByHandleEx(from, FileBasicInfo, &basic, sizeof basic)) {
+    constexpr DWORD kKept =
+        FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    FILE_BASIC_INFO wanted{};  // zero times: left as they are
+    wanted.FileAttributes = (basic.FileAttributes & kKept) ? (basic.FileAttributes & kKept) : FILE_ATTRIBUTE_NORMAL;
+    if (!::SetFileInformationByHandle(to, FileBasicInfo, &wanted, sizeof wanted)) {
+      SetErrnoFrom(::GetLastError());
+      return false;
+    }
+  }
+  PACL list = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (::GetSecurityInfo(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
+                        &descriptor) != ERROR_SUCCESS) {
+    return true;  // a file system without access lists
+  }
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+  const DWORD which = DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                                  : UNPROTECTED_DACL_SECURITY_INFORMATION);
+  const DWORD result = ::SetSecurityInfo(to, SE_FILE_OBJECT, which, nullptr, nullptr, list, nullptr);
+  ::LocalFree(descriptor);
+  if (result != ERROR_SUCCESS) {
+    SetErrnoFrom(result);
+    return false;
+  }
+  return true;
+}
+
 // The final path of an open file, links resolved, as a "\\?\" path.
 std::wstring FinalPathOf(HANDLE h) {
   std::wstring path(MAX_PATH, L'\0');
@@ -514,6 +552,12 @@ StagedFile::StagedFile(const std::string& path, PlaceMode mode) : state_(std::ma
   const std::wstring folder = FolderOf(s.target);
   RemoveOrphanedTemporaries(folder);
   s.handle = CreateTemporaryIn(folder, s.target.substr(folder.size()), s.temporary);
+  if (s.handle != INVALID_HANDLE_VALUE && s.held != INVALID_HANDLE_VALUE && !CopyAttributes(s.held, s.handle)) {
+    const int error = errno;
+    DeleteAndClose(s.handle);
+    s.handle = INVALID_HANDLE_VALUE;
+    errno = error;
+  }
   if (s.handle == INVALID_HANDLE_VALUE && s.held != INVALID_HANDLE_VALUE) {
     ::CloseHandle(s.held);
     s.held = INVALID_HANDLE_VALUE;

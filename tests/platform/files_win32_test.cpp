@@ -332,4 +332,17 @@ TEST_F(Win32Staged, TemporariesOfEndedProcessesAreRemovedByTheNextWriteThere) {
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::u8path(dir_.file(unlike)))) << "not a name of the temporaries' form";
 }
 
+TEST_F(Win32Staged, AReplacedFileKeepsItsAttributes) {
+  const std::string path = dir_.file("kept.gxe");
+  WriteAll(path, Bytes(10, 1));
+  const std::wstring wide = std::filesystem::u8path(path).wstring();
+  ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  StagedFile staged(path, PlaceMode::Replace);
+  ASSERT_TRUE(staged.valid());
+  ASSERT_EQ(platform::Write(staged.handle(), "new", 3), 3);
+  ASSERT_TRUE(staged.Commit());
+  EXPECT_EQ(ReadAll(path), (Bytes{'n', 'e', 'w'}));
+  EXPECT_NE(::GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+}
+
 }  // namespace
