@@ -1,17 +1,73 @@
 #include "platform/ansi.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+#include "codepage_system.h"
 
 namespace platform {
 namespace {
 
-// Bytes 0x80 to 0x9F; the rest of the code page is Latin-1 and maps to itself.
-constexpr std::array<char32_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88-8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98-9F
+constexpr char32_t kPrivateBase = 0xF700;  // U+F700 + byte: a byte that makes no character
+
+// Lead bytes of the double-byte pages, as the pages define them.
+bool IsLeadByte(int codePage, unsigned char b) {
+  switch (codePage) {
+    case 932:
+      return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+      return b >= 0x81 && b <= 0xFE;
+    default:
+      return false;
+  }
+}
+
+// What each single byte stands for in a page, worked out once a page.
+struct Page {
+  int id = 1252;
+  std::array<char32_t, 256> single{};          // for a byte that is no lead byte
+  std::map<char32_t, unsigned char> fromSingle;  // and back
 };
+
+Page MakePage(int id) {
+  Page page;
+  page.id = id;
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    std::optional<char32_t> c;
+    if (b < 0x80) {
+      c = static_cast<char32_t>(b);
+    } else if (!IsLeadByte(id, byte)) {
+      c = system_codepage::Decode(id, &byte, 1);
+    }
+    if (c && *c >= kPrivateBase && *c < kPrivateBase + 0x100) c.reset();  // keep that range to itself
+    if (!c) c = b <= 0x9F ? static_cast<char32_t>(b) : kPrivateBase + static_cast<char32_t>(b);
+    page.single[static_cast<std::size_t>(b)] = *c;
+    if (!IsLeadByte(id, byte)) page.fromSingle.emplace(*c, byte);
+  }
+  return page;
+}
+
+std::optional<int>& Chosen() {
+  static std::optional<int> chosen;
+  return chosen;
+}
+
+const Page& Current() {
+  static Page page = MakePage(1252);
+  static bool made = false;
+  const int id = CurrentCodePage();
+  if (!made || page.id != id) {
+    page = MakePage(id);
+    made = true;
+  }
+  return page;
+}
 
 // Decodes one UTF-8 sequence at s[i], advancing i; U+FFFD for a malformed one.
 char32_t DecodeUtf8(std::string_view s, size_t& i) {
@@ -47,20 +103,71 @@ char32_t DecodeUtf8(std::string_view s, size_t& i) {
   return c;
 }
 
-}  // namespace
-
-char32_t AnsiToUnicode(unsigned char b) {
-  if (b >= 0x80 && b <= 0x9F) return kHighControls[b - 0x80];
-  return b;
+std::string LanguageOf(std::string_view locale) {
+  std::string language;
+  for (const char c : locale) {
+    if (c == '_' || c == '.' || c == '@' || c == '-') break;
+    language += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return language;
 }
 
-int UnicodeToAnsi(char32_t c) {
-  if (c == 0) return -1;
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
-  for (size_t k = 0; k < kHighControls.size(); ++k) {
-    if (kHighControls[k] == c) return static_cast<int>(0x80 + k);
+}  // namespace
+
+const std::vector<int>& SupportedCodePages() {
+  static const std::vector<int> pages{874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+  return pages;
+}
+
+bool IsSupportedCodePage(int codePage) {
+  const auto& pages = SupportedCodePages();
+  return std::find(pages.begin(), pages.end(), codePage) != pages.end();
+}
+
+bool IsDoubleByteCodePage(int codePage) {
+  return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
+int CodePageForLocale(std::string_view locale) {
+  const std::string language = LanguageOf(locale);
+  const std::string_view rest = locale.size() > language.size() ? locale.substr(language.size()) : std::string_view();
+  static const std::map<std::string, int> byLanguage{
+      {"ru", 1251}, {"uk", 1251}, {"bg", 1251}, {"sr", 1251}, {"be", 1251}, {"mk", 1251}, {"kk", 1251},
+      {"ky", 1251}, {"tt", 1251}, {"mn", 1251}, {"el", 1253}, {"tr", 1254}, {"az", 1254}, {"he", 1255},
+      {"iw", 1255}, {"ar", 1256}, {"fa", 1256}, {"ur", 1256}, {"et", 1257}, {"lv", 1257}, {"lt", 1257},
+      {"vi", 1258}, {"th", 874},  {"cs", 1250}, {"pl", 1250}, {"hu", 1250}, {"sk", 1250}, {"sl", 1250},
+      {"hr", 1250}, {"ro", 1250}, {"sq", 1250}, {"bs", 1250}, {"ja", 932},  {"ko", 949},
+  };
+  if (language == "zh") {
+    const bool traditional = rest.starts_with("_TW") || rest.starts_with("_HK") || rest.starts_with("_MO") ||
+                             rest.find("Hant") != std::string_view::npos;
+    return traditional ? 950 : 936;
   }
-  return -1;
+  // Serbian in Latin letters has the Central European page, as on Windows.
+  if (language == "sr" && rest.find("@latin") != std::string_view::npos) return 1250;
+  const auto found = byLanguage.find(language);
+  return found == byLanguage.end() ? 1252 : found->second;
+}
+
+int SystemCodePage() {
+  if (const int own = system_codepage::OwnCodePage(); own != 0) return own;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return CodePageForLocale(value);
+  }
+  return 1252;
+}
+
+int CurrentCodePage() {
+  if (!Chosen()) {
+    const int system = SystemCodePage();
+    Chosen() = IsSupportedCodePage(system) ? system : 1252;
+  }
+  return *Chosen();
+}
+
+void UseCodePage(int codePage) {
+  if (IsSupportedCodePage(codePage)) Chosen() = codePage;
 }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -82,10 +189,46 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 std::string AnsiToUtf8(std::string_view ansi) {
+  const Page& page = Current();
   std::string out;
   out.reserve(ansi.size() * 2);
-  for (char ch : ansi) AppendUtf8(out, AnsiToUnicode(static_cast<unsigned char>(ch)));
+  for (std::size_t i = 0; i < ansi.size();) {
+    const auto b = static_cast<unsigned char>(ansi[i]);
+    if (IsLeadByte(page.id, b)) {
+      // A lead byte and its partner make one character; without a valid
+      // partner it stands alone, as its private-use character.
+      if (i + 1 < ansi.size()) {
+        const unsigned char pair[2] = {b, static_cast<unsigned char>(ansi[i + 1])};
+        if (const auto c = system_codepage::Decode(page.id, pair, 2)) {
+          AppendUtf8(out, *c);
+          i += 2;
+          continue;
+        }
+      }
+      AppendUtf8(out, kPrivateBase + b);
+      ++i;
+      continue;
+    }
+    AppendUtf8(out, page.single[b]);
+    ++i;
+  }
   return out;
+}
+
+std::string EncodeCharacter(char32_t c) {
+  if (c == 0) return {};
+  const Page& page = Current();
+  if (const auto found = page.fromSingle.find(c); found != page.fromSingle.end()) {
+    return std::string(1, static_cast<char>(found->second));
+  }
+  if (c > kPrivateBase && c < kPrivateBase + 0x100) {
+    const auto b = static_cast<unsigned char>(c - kPrivateBase);
+    if (IsLeadByte(page.id, b)) return std::string(1, static_cast<char>(b));  // a lone lead byte, back as it was
+  }
+  if (!IsDoubleByteCodePage(page.id)) return {};
+  const std::string bytes = system_codepage::Encode(page.id, c);
+  // Only a real pair: a single byte would have been found above.
+  return bytes.size() == 2 && IsLeadByte(page.id, static_cast<unsigned char>(bytes[0])) ? bytes : std::string();
 }
 
 std::string Utf8ToAnsi(std::string_view utf8, std::u32string* unencodable) {
@@ -93,12 +236,12 @@ std::string Utf8ToAnsi(std::string_view utf8, std::u32string* unencodable) {
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
     const char32_t c = DecodeUtf8(utf8, i);
-    const int b = c == 0xFFFD ? -1 : UnicodeToAnsi(c);
-    if (b < 0) {
+    const std::string bytes = c == 0xFFFD ? std::string() : EncodeCharacter(c);
+    if (bytes.empty()) {
       out += kUnencodableReplacement;
       if (unencodable) unencodable->push_back(c);
     } else {
-      out += static_cast<char>(b);
+      out += bytes;
     }
   }
   return out;

@@ -468,9 +468,39 @@ void TEdit::SetMaxLength(int length) {
   if (text_ != before) edit_->SetText(text_);
 }
 
+namespace {
+
+// The bytes a character takes in the header's code page: the limits count
+// bytes, and on a double-byte page a character may take two. A character the
+// page lacks is stored as '?', one byte.
+std::size_t ByteCost(char32_t c) { return std::max<std::size_t>(1, platform::EncodeCharacter(c).size()); }
+
+std::size_t ByteCost(const std::u32string& characters, std::size_t from, std::size_t to) {
+  std::size_t cost = 0;
+  for (std::size_t k = from; k < to; ++k) cost += ByteCost(characters[k]);
+  return cost;
+}
+
+// How many characters from `from` on fit in `room` bytes; never half a one.
+std::size_t CharactersThatFit(const std::u32string& characters, std::size_t from, std::size_t to, std::size_t room) {
+  std::size_t count = 0;
+  for (std::size_t k = from; k < to; ++k) {
+    const std::size_t cost = ByteCost(characters[k]);
+    if (cost > room) break;
+    room -= cost;
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
 void TEdit::Accept(std::string text, bool mirror) {
-  if (maxLength_ > 0 && text::CharacterCount(text) > static_cast<std::size_t>(maxLength_))
-    text = text::FirstCharacters(text, static_cast<std::size_t>(maxLength_));
+  if (maxLength_ > 0) {
+    const std::u32string characters = text::Characters(text);
+    const std::size_t fit = CharactersThatFit(characters, 0, characters.size(), static_cast<std::size_t>(maxLength_));
+    if (fit < characters.size()) text = text::FirstCharacters(text, fit);
+  }
   text_ = std::move(text);
   if (mirror) edit_->SetText(text_);
 }
@@ -480,11 +510,14 @@ std::string TEdit::UserEdited(const std::string& text) {
   if (!TakesInput()) return text_;
   std::u32string now = text::Characters(text);
   for (char32_t& c : now)
-    if (platform::UnicodeToAnsi(c) < 0) c = static_cast<char32_t>(platform::kUnencodableReplacement);
+    if (platform::EncodeCharacter(c).empty()) c = static_cast<char32_t>(platform::kUnencodableReplacement);
+  // The limit counts bytes of the code page (one a character on a
+  // single-byte page, so then it counts characters).
   const auto limit = static_cast<std::size_t>(maxLength_);
-  if (limit > 0 && now.size() > limit) {
+  if (limit > 0 && ByteCost(now, 0, now.size()) > limit) {
     // What the user put in lies between what stayed at the start of the
-    // text and what stayed at its end; only that is cut, to the room left.
+    // text and what stayed at its end; only that is cut, to the room left,
+    // and never inside a character.
     const std::u32string before = text::Characters(text_);
     std::size_t start = 0;
     while (start < before.size() && start < now.size() && before[start] == now[start]) ++start;
@@ -493,9 +526,12 @@ std::string TEdit::UserEdited(const std::string& text) {
            before[before.size() - 1 - end] == now[now.size() - 1 - end])
       ++end;
     const std::size_t inserted = now.size() - start - end;
-    const std::size_t room = start + end < limit ? limit - start - end : 0;
-    now.erase(start + std::min(room, inserted), inserted - std::min(room, inserted));
-    if (now.size() > limit) now.resize(limit);
+    const std::size_t kept = ByteCost(now, 0, start) + ByteCost(now, now.size() - end, now.size());
+    const std::size_t room = kept < limit ? limit - kept : 0;
+    const std::size_t fit = CharactersThatFit(now, start, start + inserted, room);
+    now.erase(start + fit, inserted - fit);
+    const std::size_t whole = CharactersThatFit(now, 0, now.size(), limit);
+    if (whole < now.size()) now.resize(whole);
   }
   text_ = text::Utf8(now);
   return text_;
