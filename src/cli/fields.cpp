@@ -62,8 +62,9 @@ ConvertedText ConvertText(const TextField& field, std::string_view utf8) {
     }
     return converted;
   }
-  // One character is one byte in the code page, so the converted length is
-  // what the field must hold, whatever the text's length in UTF-8.
+  // The converted length in bytes of the code page (one a character, or two
+  // for some on a double-byte page) is what the field must hold, whatever the
+  // text's length in UTF-8.
   if (converted.ansi.size() > field.width) {
     converted.error = name + " is " + std::to_string(converted.ansi.size()) + " bytes, the field holds " +
                       std::to_string(field.width);

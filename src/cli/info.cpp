@@ -10,6 +10,7 @@
 #include "cli/fields.h"
 #include "cli/hex.h"
 #include "gxe/fileops.h"
+#include "platform/ansi.h"
 #include "gxe/header.h"
 
 namespace cli {
@@ -238,7 +239,9 @@ ExitStatus RunInfo(const std::vector<std::string>& paths, bool json, std::ostrea
   ExitStatus status = kSuccess;
   // The JSON document goes out one file at a time, one line each, so that
   // memory does not grow with the number of files.
-  if (json) out << "{\"files\": [";
+  // The code page the texts were decoded with, so that a reader of the
+  // document knows what the fields' bytes mean.
+  if (json) out << "{\"code_page\": " << platform::CurrentCodePage() << ", \"files\": [";
   bool first = true;
   for (const std::string& path : paths) {
     // Once the listing cannot be written (a full disk, a closed pipe), the

@@ -33,6 +33,7 @@
 #include "cli/status.h"
 #include "cli/terminal.h"
 #include "cli/thumbnail.h"
+#include "platform/ansi.h"
 #include "platform/files.h"
 
 namespace {
@@ -79,12 +80,19 @@ int Run(int argc, char** argv) {
   bool json = false;
   info->add_flag("--json", json, "Write one JSON document that also carries each field's exact bytes in hex");
   info->add_option("FILE", infoFiles, "GXE files to list")->required();
+  // The code page of the header texts: the system's unless given.
+  std::string codePageText;
+  const std::string codePageHelp =
+      "The code page of the header texts: 874, 932, 936, 949, 950 or 1250 to 1258 (default: the system's, " +
+      std::to_string(platform::SystemCodePage()) + " here)";
+  auto* infoCodePage = info->add_option("--code-page", codePageText, codePageHelp)->type_name("N");
 
   auto* set = app.add_subcommand("set", "Writes the named texts into an existing GXE file in place");
   std::string setFile;
   TextOptions setTexts;
   set->add_option("FILE", setFile, "The GXE file to change; only its first 108 bytes can change")->required();
   setTexts.AddTo(*set);
+  auto* setCodePage = set->add_option("--code-page", codePageText, codePageHelp)->type_name("N");
 
   auto* copy = app.add_subcommand("copy", "Writes a copy of a GXE file with the named texts");
   std::string source, target;
@@ -94,6 +102,7 @@ int Run(int argc, char** argv) {
   copy->add_option("TARGET", target, "The copy to write")->required();
   copyTexts.AddTo(*copy);
   copy->add_flag("--force", copyForce, "Replace an existing target (never the source itself)");
+  auto* copyCodePage = copy->add_option("--code-page", codePageText, codePageHelp)->type_name("N");
 
   auto* icon = app.add_subcommand(
       "icon", "Writes icon frames as 32 x 32, 256-colour bitmap files (--output), sets them from a picture "
@@ -186,6 +195,17 @@ int Run(int argc, char** argv) {
     if (!value) cli::ReportUsage(std::cerr, cli::DescribeBadNumber(option, text, least, most));
     return value;
   };
+
+  if (infoCodePage->count() > 0 || setCodePage->count() > 0 || copyCodePage->count() > 0) {
+    const auto page = cli::ParseDecimal(codePageText, 1, 65535);
+    if (!page || !platform::IsSupportedCodePage(static_cast<int>(*page))) {
+      cli::ReportUsage(std::cerr, "--code-page: \"" + codePageText +
+                                      "\" is not a code page varnick-cli reads: give 874, 932, 936, 949, 950 or "
+                                      "1250 to 1258");
+      return cli::kUsageError;
+    }
+    platform::UseCodePage(static_cast<int>(*page));
+  }
 
   if (info->parsed()) return cli::RunInfo(infoFiles, json, std::cout, std::cerr);
   if (set->parsed()) return cli::RunSet(setFile, setTexts.Given(), std::cerr);
