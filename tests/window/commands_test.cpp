@@ -5,7 +5,9 @@
 #endif
 
 #include "icon/bitmap_file.h"
+#include "platform/ansi.h"
 #include "platform/files.h"
+#include "native.h"
 #include "window_fixture.h"
 
 namespace {
@@ -34,6 +36,28 @@ TEST_F(WindowTest, LoadShowsTheTextsTheIconAndThePath) {
   EXPECT_EQ(ViewPixels(), FramePixels(b, 0));
   ASSERT_EQ(dialogs.size(), 1u);
   EXPECT_FALSE(dialogs[0].save);
+}
+
+// Texts are bytes of the system's code page: a Russian system's bytes show as
+// Cyrillic, and Cyrillic typed into a box is stored as that system's bytes.
+TEST_F(WindowTest, TextsAreShownAndStoredInTheSystemsCodePage) {
+  // The page of a Russian system, for this test only.
+  struct RussianCodePage {
+    int before = platform::CurrentCodePage();
+    RussianCodePage() { platform::UseCodePage(1251); }
+    ~RussianCodePage() { platform::UseCodePage(before); }
+  } russian;
+  Bytes b = PatternedGxe(1, 40, 3, "\xC0\xC1\xC2", "\xCF\xF0\xE8\xE2\xE5\xF2", "Co");
+  WriteAll(dir.file("ru.gxe"), b);
+  Load(dir.file("ru.gxe"));
+  EXPECT_EQ(native::ShownText(*form->Edit_Game_ID), "\xD0\x90\xD0\x91\xD0\x92");  // АБВ
+  EXPECT_EQ(native::ShownText(*form->Edit_Game_Name), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+  native::Type(*form->Edit_Game_Company_Name, "\xD0\x96\xE4\xB8\xAD");  // Ж, and a character 1251 lacks
+  EXPECT_EQ(form->Edit_Game_Company_Name->Text(), "Co\xC6?");
+  dialogAnswers.push_back(dir.file("ru.gxe"));
+  boxAnswers.push_back(vcl::IDYES);
+  form->Button_Save->Click();
+  EXPECT_EQ(ReadAll(dir.file("ru.gxe")), WithTexts(b, "\xC0\xC1\xC2", "\xCF\xF0\xE8\xE2\xE5\xF2", "Co\xC6?"));
 }
 
 TEST_F(WindowTest, LoadCancelledChangesNothing) {

@@ -41,4 +41,6 @@ std::string AccessibleName(const vcl::TControl& control) { return Driver().Acces
 
 std::string ShownCaption(const vcl::TControl& control) { return Driver().ShownCaption(control); }
 
+std::string ShownText(const vcl::TEdit& edit) { return Driver().ShownText(edit); }
+
 }  // namespace window_testing::native

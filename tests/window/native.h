@@ -40,6 +40,9 @@ void Paste(vcl::TEdit& edit, const std::string& utf8);
 std::string AccessibleName(const vcl::TControl& control);
 std::optional<std::string> WhyAccessibleNamesCannotBeRead();
 
+// The text as the native edit box shows it (UTF-8).
+std::string ShownText(const vcl::TEdit& edit);
+
 // The caption as the native control shows it.
 std::string ShownCaption(const vcl::TControl& control);
 
