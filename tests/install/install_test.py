@@ -263,13 +263,17 @@ def main():
         result = run(["desktop-file-validate", desktop])
         check(result.returncode == 0 and not result.stdout.strip(), "desktop-file-validate: %s" % result.stdout)
         keys = desktop_keys(desktop, "Desktop Entry")
-        check("application/x-gxe" in keys.get("MimeType", "").split(";"), "the menu entry does not open GXE files")
-        check(keys.get("Exec", "").split()[-1:] == ["%f"], "the menu entry's Exec takes no file: %r" % keys.get("Exec"))
+        # The program loads nothing from its command line, so the entry must
+        # not offer to open files: no field code, no MIME types.
+        check("MimeType" not in keys, "the menu entry claims to open files: %r" % keys.get("MimeType"))
+        check(keys.get("Exec") == "varnick", "the menu entry's Exec is %r, not plain varnick" % keys.get("Exec"))
         check(keys.get("Icon") == "varnick", "the menu entry's icon is %r" % keys.get("Icon"))
 
         metainfo = os.path.join(prefix, "share/metainfo/%s.metainfo.xml" % APP_ID)
         result = run(["appstreamcli", "validate", "--no-net", metainfo])
         check(result.returncode == 0, "appstreamcli validate: %s" % result.stdout)
+        with open(metainfo, encoding="utf-8") as f:
+            check("<mediatype>" not in f.read(), "the AppStream data offers the program for a file type")
 
         check_mime(prefix, folder)
         check_icons(prefix, source_dir)
