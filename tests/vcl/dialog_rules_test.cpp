@@ -124,6 +124,11 @@ TEST_F(DialogRules, ATypedPathIntoAMissingFolderIsRefusedWithTheDialogLeftOpen) 
   EXPECT_EQ(dialog.FileName, fine);
   EXPECT_EQ(driver.FileDialogWarnings(),
             std::vector<std::string>{missing + "\nPath does not exist.\nCheck the path and try again."});
+  // The warning box carries the dialog's own title, never an empty caption.
+  if (const auto captions = driver.FileDialogWarningCaptions()) {
+    EXPECT_FALSE(captions->dialogTitle.empty());
+    EXPECT_EQ(captions->captions, std::vector<std::string>{captions->dialogTitle});
+  }
 
   // Without the option the path is taken as typed.
   dialog.Options = 0;

@@ -88,6 +88,13 @@ class Driver {
   // What the last file dialog was set up with, and the warnings it showed.
   virtual vcl::peers::FileDialogSetup LastFileDialog() = 0;
   virtual std::vector<std::string> FileDialogWarnings() = 0;
+  // The captions of those warnings, and the title of the dialog they were
+  // shown over; nullopt where the widget set has no dialog of its own.
+  struct WarningCaptions {
+    std::vector<std::string> captions;
+    std::string dialogTitle;
+  };
+  virtual std::optional<WarningCaptions> FileDialogWarningCaptions() { return std::nullopt; }
   struct ShownBox {
     std::string text;
     std::string caption;

@@ -182,6 +182,7 @@ class DialogWatch : public QObject {
   std::deque<std::vector<std::string>> fileAnswers;
   vcl::peers::FileDialogSetup lastFileDialog;
   std::vector<std::string> fileDialogWarnings;
+  Driver::WarningCaptions fileDialogWarningCaptions;
   bool expired = false;
 
   void Reset() {
@@ -190,6 +191,7 @@ class DialogWatch : public QObject {
     fileAnswers.clear();
     lastFileDialog = {};
     fileDialogWarnings.clear();
+    fileDialogWarningCaptions = {};
     expired = false;
   }
 
@@ -220,6 +222,8 @@ class DialogWatch : public QObject {
     // The warnings of a file dialog about a typed path, read and taken.
     if (qobject_cast<QFileDialog*>(box->parentWidget())) {
       fileDialogWarnings.push_back(ToUtf8(box->text()));
+      fileDialogWarningCaptions.captions.push_back(ToUtf8(box->windowTitle()));
+      fileDialogWarningCaptions.dialogTitle = ToUtf8(box->parentWidget()->windowTitle());
       QTimer::singleShot(0, box, [box] { Press(box, QMessageBox::AcceptRole); });
       return;
     }
@@ -264,6 +268,7 @@ class DialogWatch : public QObject {
     Deadline(files);
     lastFileDialog = Setup(files);
     fileDialogWarnings.clear();
+    fileDialogWarningCaptions = {};
     std::vector<std::string> typed;
     if (!fileAnswers.empty()) {
       typed = fileAnswers.front();
@@ -585,6 +590,7 @@ class QtDriver : public Driver {
   }
   vcl::peers::FileDialogSetup LastFileDialog() override { return dialogs_.lastFileDialog; }
   std::vector<std::string> FileDialogWarnings() override { return dialogs_.fileDialogWarnings; }
+  std::optional<WarningCaptions> FileDialogWarningCaptions() override { return dialogs_.fileDialogWarningCaptions; }
   std::vector<ShownBox> ShownBoxes() override {
     EXPECT_FALSE(dialogs_.expired) << "a message box was left unanswered";
     return dialogs_.boxes;

@@ -142,6 +142,7 @@ struct FileDialogScript {
   UINT_PTR deadline = 0;
   vcl::peers::FileDialogSetup seen;
   std::vector<std::string> warnings;  // the boxes shown over the dialog
+  Driver::WarningCaptions warningCaptions;
   bool expired = false;
 };
 
@@ -464,6 +465,8 @@ void FileDialogClosed(HWND dialog) {
 void AnswerFileDialogBox(HWND box) {
   const Driver::ShownBox shown = ReadBox(box);
   FileDialogs().warnings.push_back(shown.text);
+  FileDialogs().warningCaptions.captions.push_back(shown.caption);
+  if (const HWND dialog = GetWindow(box, GW_OWNER)) FileDialogs().warningCaptions.dialogTitle = Narrow(ChildText(dialog));
   PressButton(box, shown.yesNo ? IDYES : IDOK);
   WatchBox(box);
   PostStep();
@@ -541,6 +544,7 @@ class Win32Driver : public Driver {
     FileDialogs().typed.clear();
     FileDialogs().seen = {};
     FileDialogs().warnings.clear();
+    FileDialogs().warningCaptions = {};
     FileDialogs().expired = false;
     RunWaitingMessages();
     const auto found = Differences().find(name);
@@ -754,6 +758,7 @@ class Win32Driver : public Driver {
     EXPECT_FALSE(FileDialogs().expired) << "a file dialog was left open until its deadline";
     return FileDialogs().warnings;
   }
+  std::optional<WarningCaptions> FileDialogWarningCaptions() override { return FileDialogs().warningCaptions; }
   std::vector<ShownBox> ShownBoxes() override {
     EXPECT_FALSE(Boxes().expired) << "a message box was left unanswered";
     return Boxes().shown;

@@ -637,7 +637,15 @@ UINT_PTR CALLBACK FileDialogHook(HWND dialog, UINT message, WPARAM, LPARAM lPara
   std::optional<std::string> warning;
   Guarded([&] { warning = context->sink->CheckChoice(Narrow(notify->lpOFN->lpstrFile)); });
   if (!warning) return 0;
-  MessageBoxW(GetParent(dialog), Wide(*warning).c_str(), context->title.c_str(), MB_OK | MB_ICONWARNING);
+  // The box carries the dialog's title: the one given, else the system's
+  // own that the dialog shows ("Open", "Save As").
+  std::wstring caption = context->title;
+  if (caption.empty()) {
+    std::wstring shown(256, L'\0');
+    shown.resize(static_cast<std::size_t>(GetWindowTextW(GetParent(dialog), shown.data(), static_cast<int>(shown.size()))));
+    caption = shown;
+  }
+  MessageBoxW(GetParent(dialog), Wide(*warning).c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
   SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1);
   return 1;
 }
