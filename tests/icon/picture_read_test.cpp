@@ -426,34 +426,20 @@ INSTANTIATE_TEST_SUITE_P(
 // is never inflated, so it costs neither memory nor time.
 Bytes PngWithDataFarPastItsPicture() {
   constexpr std::uint64_t kInflated = 200ull * 1024 * 1024;
-  Bytes stream{0x78, 0x01};
-  std::uint64_t bits = 0;
-  int count = 0;
-  const auto put = [&](std::uint32_t value, int width) {  // LSB first
-    bits |= static_cast<std::uint64_t>(value) << count;
-    count += width;
-    while (count >= 8) {
-      stream.push_back(static_cast<std::uint8_t>(bits));
-      bits >>= 8;
-      count -= 8;
-    }
-  };
-  const auto putCode = [&](std::uint32_t code, int width) {  // Huffman codes go MSB first
-    std::uint32_t reversed = 0;
-    for (int k = 0; k < width; ++k) reversed |= ((code >> k) & 1u) << (width - 1 - k);
-    put(reversed, width);
-  };
-  put(1, 1);          // the last block
-  put(1, 2);          // fixed Huffman codes
-  putCode(0x30, 8);   // literal 0
+  testing_support::BitWriter deflate;
+  deflate.Put(1, 1);                // the last block
+  deflate.Put(1, 2);                // fixed Huffman codes
+  deflate.PutReversed(0x30, 8);     // literal 0
   std::uint64_t made = 1;
   while (made + 258 <= kInflated) {
-    putCode(0xC5, 8);  // length 258 (symbol 285)
-    putCode(0, 5);     // distance 1
+    deflate.PutReversed(0xC5, 8);  // length 258 (symbol 285)
+    deflate.PutReversed(0, 5);     // distance 1
     made += 258;
   }
-  putCode(0, 7);  // end of block
-  if (count > 0) stream.push_back(static_cast<std::uint8_t>(bits));
+  deflate.PutReversed(0, 7);  // end of block
+  Bytes stream{0x78, 0x01};
+  const Bytes body = deflate.Finish();
+  stream.insert(stream.end(), body.begin(), body.end());
   const std::uint32_t adler = static_cast<std::uint32_t>(made % 65521) << 16 | 1;  // all zeros
   for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(static_cast<std::uint8_t>(adler >> shift));
   Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

@@ -29,29 +29,6 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
   return crc ^ 0xFFFFFFFFu;
 }
 
-// LSB-first packing of variable-width codes, as GIF's LZW stream wants.
-class CodeWriter {
- public:
-  void Put(unsigned code, int width) {
-    bits_ |= static_cast<std::uint64_t>(code) << count_;
-    count_ += width;
-    while (count_ >= 8) {
-      bytes_.push_back(static_cast<std::uint8_t>(bits_));
-      bits_ >>= 8;
-      count_ -= 8;
-    }
-  }
-  Bytes Finish() {
-    if (count_ > 0) bytes_.push_back(static_cast<std::uint8_t>(bits_));
-    return bytes_;
-  }
-
- private:
-  Bytes bytes_;
-  std::uint64_t bits_ = 0;
-  int count_ = 0;
-};
-
 // The table's size as the 3-bit field of a GIF header.
 std::uint8_t TableSizeField(std::size_t entries) {
   for (std::uint8_t k = 0; k < 8; ++k) {
@@ -74,6 +51,29 @@ std::vector<int> InterlacedRows(int height) {
 }
 
 }  // namespace
+
+void BitWriter::Put(unsigned code, int width) {
+  bits_ |= static_cast<std::uint64_t>(code) << count_;
+  count_ += width;
+  while (count_ >= 8) {
+    bytes_.push_back(static_cast<std::uint8_t>(bits_));
+    bits_ >>= 8;
+    count_ -= 8;
+  }
+}
+
+void BitWriter::PutReversed(unsigned code, int width) {
+  unsigned reversed = 0;
+  for (int k = 0; k < width; ++k) reversed |= ((code >> k) & 1u) << (width - 1 - k);
+  Put(reversed, width);
+}
+
+Bytes BitWriter::Finish() {
+  if (count_ > 0) bytes_.push_back(static_cast<std::uint8_t>(bits_));
+  count_ = 0;
+  bits_ = 0;
+  return bytes_;
+}
 
 Bytes GifFile(int width, int height, const std::vector<Rgb>& globalTable, const std::vector<GifFrameSpec>& frames) {
   Bytes out{'G', 'I', 'F', '8', '9', 'a'};
@@ -104,7 +104,7 @@ Bytes GifFile(int width, int height, const std::vector<Rgb>& globalTable, const 
       for (int y = 0; y < f.height; ++y) order.push_back(y);
     }
     constexpr unsigned kClear = 256, kEnd = 257;
-    CodeWriter codes;
+    BitWriter codes;
     std::size_t written = 0;
     for (const int y : order) {
       for (int x = 0; x < f.width; ++x) {

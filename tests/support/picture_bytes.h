@@ -15,6 +15,21 @@ using Bytes = std::vector<std::uint8_t>;
 
 using Rgb = std::array<std::uint8_t, 3>;
 
+// Codes packed least significant bit first, as GIF's LZW stream and deflate
+// want them; PutReversed for deflate's Huffman codes, which go most
+// significant bit first.
+class BitWriter {
+ public:
+  void Put(unsigned code, int width);
+  void PutReversed(unsigned code, int width);
+  Bytes Finish();  // the bytes so far, the last one filled up with zeros
+
+ private:
+  Bytes bytes_;
+  std::uint64_t bits_ = 0;
+  int count_ = 0;
+};
+
 // ---- GIF --------------------------------------------------------------------
 
 struct GifFrameSpec {
