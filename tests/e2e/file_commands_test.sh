@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # A person loads a GXE file through the open dialog, changes the title, saves
 # a copy under a new name, exports the icon, and leaves with Exit.
+# E2E_TITLE and E2E_CODE_PAGE give the title typed and the code page it must
+# be stored in (a Russian system's run types Cyrillic, stored as 1251).
 source "$(dirname "$0")/lib.sh"
 FIXTURES="python3 $(dirname "$0")/fixtures.py"
+TITLE="${E2E_TITLE:-New Title}"
 
 $FIXTURES gxe "$WORK/game.gxe" 1
 cp "$WORK/game.gxe" "$WORK/game.orig"
-$FIXTURES retitle "$WORK/game.gxe" "New Title" "$WORK/expected.gxe"
+$FIXTURES retitle "$WORK/game.gxe" "$TITLE" "$WORK/expected.gxe" "${E2E_CODE_PAGE:-1252}"
 $FIXTURES bmp "$WORK/game.gxe" 0 "$WORK/expected.bmp"
 
 start_display
@@ -20,7 +23,7 @@ screenshot loaded
 # Click into the title box, replace its text.
 click_client $((16 + 72 + 200)) $((8 + 56 + 10))
 keys ctrl+a
-type_text "New Title"
+type_text "$TITLE"
 
 keys alt+a
 answer_file_dialog "Save As" "$WORK/copy.gxe"

@@ -4,7 +4,9 @@ program must write for them, independently of the program's own code.
 
   fixtures.py gxe PATH FRAMES        a GXE file whose frame n has a pattern of its own
   fixtures.py bmp GXE FRAME PATH     the 2102-byte bitmap of that frame
-  fixtures.py retitle GXE TITLE PATH the GXE file with a new title field
+  fixtures.py retitle GXE TITLE PATH [CODEPAGE]
+                                     the GXE file with a new title field, in
+                                     the code page (default 1252)
 """
 import struct
 import sys
@@ -47,9 +49,9 @@ def bmp(gxe_path, frame, path):
     open(path, "wb").write(out)
 
 
-def retitle(gxe_path, title, path):
+def retitle(gxe_path, title, path, codepage="1252"):
     data = bytearray(open(gxe_path, "rb").read())
-    data[12:76] = title.encode("cp1252").ljust(64, b"\0")
+    data[12:76] = title.encode("cp" + codepage).ljust(64, b"\0")
     open(path, "wb").write(bytes(data))
 
 
@@ -60,6 +62,6 @@ if __name__ == "__main__":
     elif cmd == "bmp":
         bmp(sys.argv[2], int(sys.argv[3]), sys.argv[4])
     elif cmd == "retitle":
-        retitle(sys.argv[2], sys.argv[3], sys.argv[4])
+        retitle(*sys.argv[2:6])
     else:
         sys.exit("unknown command " + cmd)

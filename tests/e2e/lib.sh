@@ -114,8 +114,10 @@ activate_once() {
 }
 
 # Starts the program with the given arguments and waits for its window.
+# APP_LOCALE, when set, is the program's locale (LC_ALL) alone: the test's own
+# tools keep the plain one, whose multi-byte text they can read.
 start_app() {
-  env -u QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME= "$VARNICK" "$@" >"$WORK/app.log" 2>&1 &
+  env -u QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME= ${APP_LOCALE:+LC_ALL="$APP_LOCALE"} "$VARNICK" "$@" >"$WORK/app.log" 2>&1 &
   APP_PID=$!
   MAIN_WINDOW="$(wait_window 'Varnick V1.3')"
   activate "$MAIN_WINDOW"
