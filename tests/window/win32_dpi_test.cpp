@@ -8,7 +8,11 @@ namespace {
 
 using namespace window_testing;
 
-int Scaled(int length, int dpi) { return (length * dpi + 48) / 96; }
+int Scaled(int length, int dpi) {
+  if (dpi == 96) return length;
+  const int now = win32::WindowFontTextHeight(dpi), base = win32::WindowFontTextHeight(96);
+  return (length * now + base / 2) / base;
+}
 
 TEST_F(WindowTest, OnAMonitorOfAnotherDpiTheWindowLaysItselfOutAgain) {
   form->Show();
@@ -41,7 +45,7 @@ TEST_F(WindowTest, OnAMonitorOfAnotherDpiTheWindowLaysItselfOutAgain) {
     const win32::Box name = win32::PlaceIn(*form, *form->Edit_Game_Name);
     EXPECT_EQ(name.left, Scaled(16, dpi) + Scaled(72, dpi));
     EXPECT_EQ(name.width, Scaled(393, dpi));
-    EXPECT_NEAR(win32::FontHeightOf(*form->Edit_Game_Name), fontAtStart * dpi / start, 1);
+    EXPECT_NEAR(win32::FontHeightOf(*form->Edit_Game_Name), Scaled(fontAtStart, dpi), 1);
   }
 }
 

@@ -53,4 +53,39 @@ int FontHeightOf(const vcl::TControl& control) {
   return std::abs(logical.lfHeight);
 }
 
+// The window font's text height at a DPI, read from the system: "MS Sans
+// Serif" at 8 points (13 pixels at 96 DPI), or the message font where the
+// face is missing. The window scales by it, not by the DPIs.
+int WindowFontTextHeight(int dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+  LOGFONTW logical = metrics.lfMessageFont;
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  wcscpy(wanted.lfFaceName, L"MS Sans Serif");
+  HDC dc = GetDC(nullptr);
+  bool installed = false;
+  EnumFontFamiliesExW(
+      dc, &wanted,
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+        *reinterpret_cast<bool*>(found) = true;
+        return 0;
+      },
+      reinterpret_cast<LPARAM>(&installed), 0);
+  if (installed) wcscpy(logical.lfFaceName, L"MS Sans Serif");
+  logical.lfHeight = -MulDiv(8, dpi, 72);
+  logical.lfWeight = FW_NORMAL;
+  logical.lfItalic = FALSE;
+  HFONT font = CreateFontIndirectW(&logical);
+  const HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW text{};
+  GetTextMetricsW(dc, &text);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+  return text.tmHeight;
+}
+
+
 }  // namespace window_testing::win32

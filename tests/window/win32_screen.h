@@ -26,4 +26,7 @@ Box PlaceIn(vcl::TForm& form, const vcl::TControl& control);
 // The cell height of the font a control draws with, in pixels.
 int FontHeightOf(const vcl::TControl& control);
 
+// The window font's text height at a DPI, as the system draws it.
+int WindowFontTextHeight(int dpi);
+
 }  // namespace window_testing::win32

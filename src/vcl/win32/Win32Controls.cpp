@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
@@ -55,8 +56,6 @@ void UseDpi(int dpi) {
   if (dpi > 0) DpiInUse() = dpi;
 }
 
-int Scale(int length) { return MulDiv(length, Dpi(), 96); }
-int Unscale(int length) { return MulDiv(length, 96, Dpi()); }
 
 std::string WindowText(HWND window) {
   const int length = GetWindowTextLengthW(window);
@@ -125,7 +124,51 @@ LOGFONTW MessageFont() {
   return metrics.lfMessageFont;
 }
 
+// The measure of scaling: the text height of the window font ("MS Sans
+// Serif", 8 points: 13 pixels at 96 DPI; the system's message font where the
+// face is missing) at a DPI. A bitmap font grows in steps, so this follows
+// the font the window really gets rather than the bare ratio of the DPIs.
+int TextHeightAt(int dpi) {
+  static std::map<int, int> measured;
+  const auto found = measured.find(dpi);
+  if (found != measured.end()) return found->second;
+  LOGFONTW logical = MessageFont();
+  if (FaceInstalled(L"MS Sans Serif")) {
+    std::wmemset(logical.lfFaceName, L'\0', LF_FACESIZE);
+    wcsncpy(logical.lfFaceName, L"MS Sans Serif", LF_FACESIZE - 1);
+  }
+  logical.lfHeight = -MulDiv(8, dpi, 72);
+  logical.lfWeight = FW_NORMAL;
+  logical.lfItalic = FALSE;
+  int height = 0;
+  if (HFONT font = CreateFontIndirectW(&logical)) {
+    if (HDC dc = GetDC(nullptr)) {
+      const HGDIOBJ old = SelectObject(dc, font);
+      TEXTMETRICW metrics{};
+      if (GetTextMetricsW(dc, &metrics)) height = metrics.tmHeight;
+      SelectObject(dc, old);
+      ReleaseDC(nullptr, dc);
+    }
+    DeleteObject(font);
+  }
+  measured[dpi] = height;
+  return height;
+}
+
 }  // namespace
+
+// Lengths at 96 DPI scale by the window font's text height, as the window
+// description was made with it; at 96 DPI, and where no font can be
+// measured, by the DPIs themselves.
+int Scale(int length) {
+  const int now = Dpi() == 96 ? 0 : TextHeightAt(Dpi()), base = now ? TextHeightAt(96) : 0;
+  return now > 0 && base > 0 ? MulDiv(length, now, base) : MulDiv(length, Dpi(), 96);
+}
+
+int Unscale(int length) {
+  const int now = Dpi() == 96 ? 0 : TextHeightAt(Dpi()), base = now ? TextHeightAt(96) : 0;
+  return now > 0 && base > 0 ? MulDiv(length, base, now) : MulDiv(length, 96, Dpi());
+}
 
 Win32Control::Win32Control(const wchar_t* windowClass, DWORD style, DWORD exStyle) {
   RegisterClasses();
