@@ -314,9 +314,13 @@ TEST(EverySuccess, IsNotClaimedWhenTheSyncFails) {
 #ifdef _WIN32
 std::pair<int, int> RunTogether(const std::vector<std::string>& first, const std::vector<std::string>& second) {
   int a = -1;
-  std::thread other([&] { a = RunCli(first).exitStatus; });
-  const int b = RunCli(second).exitStatus;
-  other.join();
+  int b = -1;
+  {
+    // Joined however the second run ends, so that a failure to start it is
+    // reported as such rather than ending the test program.
+    std::jthread other([&] { a = RunCli(first).exitStatus; });
+    b = RunCli(second).exitStatus;
+  }
   return {a, b};
 }
 

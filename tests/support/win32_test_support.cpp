@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace testing_support {
@@ -134,7 +135,9 @@ std::string ReadFromStart(HANDLE h) {
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& arguments, const RunOptions& options) {
   if (options.fileSizeLimit) throw std::logic_error("no file size limit on Windows");
-  static unsigned counter = 0;
+  // Two threads may run programs at once (RunTogether): each needs names
+  // of its own for the child's standard files.
+  static std::atomic<unsigned> counter{0};
   wchar_t folder[MAX_PATH + 1];
   ::GetTempPathW(MAX_PATH + 1, folder);
   const std::wstring stem = std::wstring(folder) + L"varnick-run-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
