@@ -12,14 +12,24 @@
 namespace platform::system_codepage {
 namespace {
 
+// The converters opened so far, closed when the program ends.
+struct Converters {
+  std::map<std::pair<int, bool>, iconv_t> open;
+  ~Converters() {
+    for (const auto& [key, converter] : open) {
+      if (converter != reinterpret_cast<iconv_t>(-1)) ::iconv_close(converter);
+    }
+  }
+};
+
 iconv_t Converter(int codePage, bool toCodePage) {
-  static std::map<std::pair<int, bool>, iconv_t> open;
+  static Converters converters;
   const auto key = std::make_pair(codePage, toCodePage);
-  const auto found = open.find(key);
-  if (found != open.end()) return found->second;
+  const auto found = converters.open.find(key);
+  if (found != converters.open.end()) return found->second;
   const std::string name = "CP" + std::to_string(codePage);
   const iconv_t converter = toCodePage ? ::iconv_open(name.c_str(), "UTF-32LE") : ::iconv_open("UTF-32LE", name.c_str());
-  open.emplace(key, converter);
+  converters.open.emplace(key, converter);
   return converter;
 }
 
