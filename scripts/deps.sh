@@ -12,7 +12,7 @@ varnick_packages=(
   libspng-dev libgif-dev
   # The fuzz targets: clang with libFuzzer and its sanitizers.
   clang libclang-rt-14-dev
-  xvfb xdotool x11-utils openbox imagemagick fonts-dejavu-core
+  xvfb xdotool x11-utils openbox imagemagick fonts-dejavu-core xclip
   # The tests' own tools: fixtures and checks in Python, the installed
   # desktop files' validators, the file type database and its two readers
   # (mimetype without a desktop, gio on GNOME), manuals, shell completion,

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A person loads a GXE file through the open dialog, changes the title, saves
 # a copy under a new name, exports the icon, and leaves with Exit.
-# E2E_TITLE and E2E_CODE_PAGE give the title typed and the code page it must
-# be stored in (a Russian system's run types Cyrillic, stored as 1251).
+# E2E_TITLE and E2E_CODE_PAGE give the title and the code page it must be
+# stored in (a Russian system's run pastes Cyrillic, stored as 1251);
+# E2E_PASTE=1 pastes the title instead of typing it.
 source "$(dirname "$0")/lib.sh"
 FIXTURES="python3 $(dirname "$0")/fixtures.py"
 TITLE="${E2E_TITLE:-New Title}"
@@ -23,7 +24,11 @@ screenshot loaded
 # Click into the title box, replace its text.
 click_client $((16 + 72 + 200)) $((8 + 56 + 10))
 keys ctrl+a
-type_text "$TITLE"
+if [ "${E2E_PASTE:-}" = 1 ]; then
+  paste_text "$TITLE"
+else
+  type_text "$TITLE"
+fi
 
 keys alt+a
 answer_file_dialog "Save As" "$WORK/copy.gxe"

@@ -171,6 +171,14 @@ keys() { xdotool key --clearmodifiers --delay 30 "$@"; }
 
 # Types a text into the focused widget.
 type_text() { xdotool type --clearmodifiers --delay 20 "$1"; }
+# Puts text on the clipboard and pastes it with Ctrl+V, as a person pastes
+# what they copied. For text outside the keyboard's layout (Cyrillic on a US
+# keymap), which xdotool can only type by remapping keys on the fly, and
+# loses letters when the machine is busy.
+paste_text() {
+  printf '%s' "$1" | xclip -selection clipboard -in
+  keys ctrl+v
+}
 
 # Answers a file dialog: waits for the dialog of that title to be the active
 # window, types the path into its name box (which has the focus when the
