@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 
 namespace testing_support {
@@ -142,6 +143,12 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   ::GetTempPathW(MAX_PATH + 1, folder);
   const std::wstring stem = std::wstring(folder) + L"varnick-run-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                             std::to_wstring(counter++);
+  // The child's standard files are inheritable only until it has started:
+  // two threads starting programs at once (RunTogether) would otherwise hand
+  // each other's files to their children, and Wine may then fail to start
+  // one of them. The start itself is done one thread at a time.
+  static std::mutex starting;
+  std::unique_lock<std::mutex> startLock(starting);
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   const HANDLE in = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
                                   nullptr);
@@ -171,6 +178,9 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     ::CloseHandle(err);
     throw std::runtime_error("cannot start " + program);
   }
+  ::SetHandleInformation(out, HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(err, HANDLE_FLAG_INHERIT, 0);
+  startLock.unlock();
   ::CloseHandle(info.hThread);
   ::WaitForSingleObject(info.hProcess, INFINITE);
   DWORD code = 0;
