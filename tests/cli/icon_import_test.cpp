@@ -261,9 +261,9 @@ TEST(IconImport, AnimatedGifFramesAreImportedAsAViewerShowsThem) {
     int disposal;
   };
   const std::vector<Mark> marks{{0, 0, 32, 10, 1}, {4, 4, 8, 20, 3}, {28, 20, 8, 30, 3}, {0, 0, 2, 40, 1}};
-  std::vector<testing_support::GifFrameSpec> frames;
+  std::vector<testing_support::GifFrameLayout> frames;
   for (const Mark& m : marks) {
-    testing_support::GifFrameSpec f;
+    testing_support::GifFrameLayout f;
     f.left = m.left, f.top = m.top, f.width = m.side, f.height = m.side, f.disposal = m.disposal;
     f.indices.assign(static_cast<std::size_t>(m.side * m.side), m.index);
     frames.push_back(f);
@@ -342,8 +342,8 @@ TEST(IconImportWhole, FullDiskUnderASparseFileChangesNoFrame) {
 
 // A top-down bitmap (negative height) is as valid as a bottom-up one.
 TEST(IconImport, TopDownBitmapIsReadTheRightWayUp) {
-  testing_support::BmpSpec spec;
-  spec.height = -32;
+  testing_support::BmpLayout layout;
+  layout.height = -32;
   std::vector<std::vector<std::uint32_t>> rows;
   for (int y = 0; y < 32; ++y) {
     std::vector<std::uint32_t> row;
@@ -353,10 +353,10 @@ TEST(IconImport, TopDownBitmapIsReadTheRightWayUp) {
     }
     rows.push_back(row);
   }
-  spec.pixels = testing_support::PackBmpRows(rows, 24);
+  layout.pixels = testing_support::PackBmpRows(rows, 24);
   TempDir dir;
   const std::string target = dir / "target.gxe", file = dir / "top-down.bmp";
-  WriteAll(file, testing_support::BmpFile(spec));
+  WriteAll(file, testing_support::BmpFile(layout));
   WriteAll(target, MakeGxe(Frames(1)));
   const RunResult run = RunCli({"icon", target, "--import", file});
   ASSERT_EQ(run.exitStatus, 0) << run.err;

@@ -49,12 +49,12 @@ std::vector<testing_support::Rgb> Triples(const std::vector<Rgba>& table) {
 }
 
 // A frame at the top-left corner, left in place after it is shown.
-testing_support::GifFrameSpec FullFrame(const std::vector<std::uint8_t>& indices, int width, int height) {
-  testing_support::GifFrameSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.indices = indices;
-  return spec;
+testing_support::GifFrameLayout FullFrame(const std::vector<std::uint8_t>& indices, int width, int height) {
+  testing_support::GifFrameLayout layout;
+  layout.width = width;
+  layout.height = height;
+  layout.indices = indices;
+  return layout;
 }
 
 }  // namespace
@@ -81,15 +81,15 @@ Bytes IndexedPng(int width, int height, const std::vector<std::uint8_t>& indices
 }
 
 Bytes AnimatedGif(const std::vector<std::vector<std::uint8_t>>& frames, const std::vector<Rgba>& table) {
-  std::vector<testing_support::GifFrameSpec> specs;
-  for (const auto& frame : frames) specs.push_back(FullFrame(frame, 32, 32));
-  return testing_support::GifFile(32, 32, Triples(table), specs);
+  std::vector<testing_support::GifFrameLayout> layouts;
+  for (const auto& frame : frames) layouts.push_back(FullFrame(frame, 32, 32));
+  return testing_support::GifFile(32, 32, Triples(table), layouts);
 }
 
 Bytes GifOfDotFrames(std::size_t count, const std::vector<Rgba>& table) {
-  std::vector<testing_support::GifFrameSpec> specs{FullFrame(std::vector<std::uint8_t>(1024, 0), 32, 32)};
-  for (std::size_t k = 1; k < count; ++k) specs.push_back(FullFrame({static_cast<std::uint8_t>(k)}, 1, 1));
-  return testing_support::GifFile(32, 32, Triples(table), specs);
+  std::vector<testing_support::GifFrameLayout> layouts{FullFrame(std::vector<std::uint8_t>(1024, 0), 32, 32)};
+  for (std::size_t k = 1; k < count; ++k) layouts.push_back(FullFrame({static_cast<std::uint8_t>(k)}, 1, 1));
+  return testing_support::GifFile(32, 32, Triples(table), layouts);
 }
 
 }  // namespace cli_test

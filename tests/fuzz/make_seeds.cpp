@@ -23,8 +23,8 @@ void Write(const std::filesystem::path& path, const Bytes& bytes) {
 const std::vector<Rgb> kTable = {{0, 0, 0},   {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
                                  {255, 255, 0}, {0, 255, 255}, {255, 0, 255}, {255, 255, 255}};
 
-GifFrameSpec Block(int left, int top, int side, std::uint8_t index, int disposal) {
-  GifFrameSpec f;
+GifFrameLayout Block(int left, int top, int side, std::uint8_t index, int disposal) {
+  GifFrameLayout f;
   f.left = left, f.top = top, f.width = side, f.height = side, f.disposal = disposal;
   f.indices.assign(static_cast<std::size_t>(side * side), index);
   return f;
@@ -41,25 +41,25 @@ std::vector<std::vector<std::uint32_t>> Rows(int bits) {
   return rows;
 }
 
-BmpSpec Bmp(int headerSize, int bits, int compression) {
-  BmpSpec spec;
-  spec.headerSize = headerSize, spec.bits = bits, spec.compression = compression;
-  if (bits <= 8) spec.table.assign(kTable.begin(), kTable.begin() + (bits == 1 ? 2 : 8));
-  if (compression == 3) spec.masks = bits == 16 ? std::vector<std::uint32_t>{0xF800, 0x07E0, 0x1F}
+BmpLayout Bmp(int headerSize, int bits, int compression) {
+  BmpLayout layout;
+  layout.headerSize = headerSize, layout.bits = bits, layout.compression = compression;
+  if (bits <= 8) layout.table.assign(kTable.begin(), kTable.begin() + (bits == 1 ? 2 : 8));
+  if (compression == 3) layout.masks = bits == 16 ? std::vector<std::uint32_t>{0xF800, 0x07E0, 0x1F}
                                                 : std::vector<std::uint32_t>{0xFF0000, 0xFF00, 0xFF, 0xFF000000};
   if (compression == 1 || compression == 2) {
     for (const auto& row : Rows(bits)) {
       for (std::size_t x = 0; x < row.size(); x += 4) {
-        spec.pixels.push_back(4);
-        spec.pixels.push_back(static_cast<std::uint8_t>(compression == 2 ? row[x] << 4 | row[x] : row[x]));
+        layout.pixels.push_back(4);
+        layout.pixels.push_back(static_cast<std::uint8_t>(compression == 2 ? row[x] << 4 | row[x] : row[x]));
       }
-      spec.pixels.insert(spec.pixels.end(), {0, 0});
+      layout.pixels.insert(layout.pixels.end(), {0, 0});
     }
-    spec.pixels.insert(spec.pixels.end(), {0, 1});
+    layout.pixels.insert(layout.pixels.end(), {0, 1});
   } else {
-    spec.pixels = PackBmpRows(Rows(bits), bits);
+    layout.pixels = PackBmpRows(Rows(bits), bits);
   }
-  return spec;
+  return layout;
 }
 
 Bytes Header(std::uint32_t iconSize, const std::string& id, const std::string& title) {
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   Write(pictures / "indexed.png", PngFile(32, 32, 8, 3, indexed, kTable, Bytes{0, 255, 128}));
   Write(pictures / "animated.gif",
         GifFile(32, 32, kTable, {Block(0, 0, 32, 1, 1), Block(4, 4, 8, 3, 3), Block(28, 20, 8, 2, 2), Block(0, 0, 2, 7, 0)}));
-  GifFrameSpec interlaced = Block(0, 0, 32, 0, 1);
+  GifFrameLayout interlaced = Block(0, 0, 32, 0, 1);
   interlaced.interlaced = true;
   interlaced.transparent = 5;
   interlaced.localTable = kTable;

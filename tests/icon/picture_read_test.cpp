@@ -16,10 +16,10 @@ namespace {
 using icon::RgbaColor;
 using icon::RgbaPicture;
 using testing_support::BmpFile;
-using testing_support::BmpSpec;
+using testing_support::BmpLayout;
 using testing_support::Bytes;
 using testing_support::GifFile;
-using testing_support::GifFrameSpec;
+using testing_support::GifFrameLayout;
 using testing_support::PackBmpRows;
 using testing_support::PngFile;
 using testing_support::Rgb;
@@ -78,8 +78,8 @@ RgbaPicture Reference(std::uint32_t colours) {
   return picture;
 }
 
-GifFrameSpec Solid(int left, int top, int width, int height, std::uint8_t index, int disposal = 1) {
-  GifFrameSpec f;
+GifFrameLayout Solid(int left, int top, int width, int height, std::uint8_t index, int disposal = 1) {
+  GifFrameLayout f;
   f.left = left, f.top = top, f.width = width, f.height = height, f.disposal = disposal;
   f.indices.assign(static_cast<std::size_t>(width * height), index);
   return f;
@@ -89,7 +89,7 @@ GifFrameSpec Solid(int left, int top, int width, int height, std::uint8_t index,
 
 struct GifCase {
   const char* name;
-  std::vector<GifFrameSpec> frames;
+  std::vector<GifFrameLayout> frames;
   std::vector<RgbaPicture> shown;
 };
 
@@ -105,8 +105,8 @@ TEST_P(GifComposition, FramesAreShownAsImageViewersShowThem) {
   }
 }
 
-GifFrameSpec Checkered(std::uint8_t index, int transparent) {
-  GifFrameSpec f = Solid(0, 0, 32, 32, index);
+GifFrameLayout Checkered(std::uint8_t index, int transparent) {
+  GifFrameLayout f = Solid(0, 0, 32, 32, index);
   f.transparent = transparent;
   for (std::size_t k = 0; k < f.indices.size(); ++k) {
     if ((k / 32 + k % 32) % 2 == 0) f.indices[k] = static_cast<std::uint8_t>(transparent);
@@ -120,8 +120,8 @@ RgbaPicture CheckeredOver(RgbaColor under, RgbaColor over) {
   return p;
 }
 
-GifFrameSpec Interlaced() {
-  GifFrameSpec f = Solid(0, 0, 32, 32, 0);
+GifFrameLayout Interlaced() {
+  GifFrameLayout f = Solid(0, 0, 32, 32, 0);
   f.interlaced = true;
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) f.indices[static_cast<std::size_t>(y * 32 + x)] = static_cast<std::uint8_t>(y % 8);
@@ -135,8 +135,8 @@ RgbaPicture RowStripes() {
   return p;
 }
 
-GifFrameSpec WithLocalTable() {
-  GifFrameSpec f = Solid(0, 0, 32, 32, 1);
+GifFrameLayout WithLocalTable() {
+  GifFrameLayout f = Solid(0, 0, 32, 32, 1);
   f.localTable = {{10, 20, 30}, {40, 50, 60}};
   return f;
 }
@@ -186,17 +186,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The reference picture as a BMP of the given form; rows bottom-up unless the
 // height is negative.
-BmpSpec ReferenceBmp(int headerSize, int bits, int compression, bool topDown) {
-  BmpSpec spec;
-  spec.headerSize = headerSize;
-  spec.bits = bits;
-  spec.compression = compression;
-  spec.height = topDown ? -32 : 32;
+BmpLayout ReferenceBmp(int headerSize, int bits, int compression, bool topDown) {
+  BmpLayout layout;
+  layout.headerSize = headerSize;
+  layout.bits = bits;
+  layout.compression = compression;
+  layout.height = topDown ? -32 : 32;
   const std::uint32_t colours = bits == 1 ? 2 : 8;
   if (bits <= 8) {
-    spec.table.assign(kColours.begin(), kColours.begin() + colours);
-    spec.tableEntries = headerSize == 12 ? 0 : colours;
-    if (headerSize == 12) spec.table.resize(std::size_t{1} << bits, Rgb{0, 0, 0});
+    layout.table.assign(kColours.begin(), kColours.begin() + colours);
+    layout.tableEntries = headerSize == 12 ? 0 : colours;
+    if (headerSize == 12) layout.table.resize(std::size_t{1} << bits, Rgb{0, 0, 0});
   }
   std::vector<std::vector<std::uint32_t>> rows;
   for (int k = 0; k < 32; ++k) {
@@ -217,37 +217,37 @@ BmpSpec ReferenceBmp(int headerSize, int bits, int compression, bool topDown) {
     }
     rows.push_back(row);
   }
-  if (compression == 3 && bits == 16) spec.masks = {0xF800, 0x07E0, 0x001F};
-  if (compression == 3 && bits == 32) spec.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+  if (compression == 3 && bits == 16) layout.masks = {0xF800, 0x07E0, 0x001F};
+  if (compression == 3 && bits == 32) layout.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
   if (compression == 1 || compression == 2) {
     // Each row as runs of equal pixels, then an end-of-row mark.
     for (const auto& row : rows) {
       for (std::size_t x = 0; x < row.size();) {
         std::size_t run = 1;
         while (x + run < row.size() && row[x + run] == row[x] && run < 255) ++run;
-        spec.pixels.push_back(static_cast<std::uint8_t>(run));
-        spec.pixels.push_back(static_cast<std::uint8_t>(compression == 2 ? row[x] << 4 | row[x] : row[x]));
+        layout.pixels.push_back(static_cast<std::uint8_t>(run));
+        layout.pixels.push_back(static_cast<std::uint8_t>(compression == 2 ? row[x] << 4 | row[x] : row[x]));
         x += run;
       }
-      spec.pixels.insert(spec.pixels.end(), {0, 0});
+      layout.pixels.insert(layout.pixels.end(), {0, 0});
     }
-    spec.pixels.insert(spec.pixels.end(), {0, 1});
+    layout.pixels.insert(layout.pixels.end(), {0, 1});
   } else {
-    spec.pixels = PackBmpRows(rows, bits);
+    layout.pixels = PackBmpRows(rows, bits);
   }
-  return spec;
+  return layout;
 }
 
 struct BmpCase {
   const char* name;
-  BmpSpec spec;
+  BmpLayout layout;
   std::uint32_t colours;
 };
 
 class BmpForms : public testing::TestWithParam<BmpCase> {};
 
 TEST_P(BmpForms, EveryFormOfA32By32PictureIsRead) {
-  const icon::PictureRead read = icon::ReadPictures(BmpFile(GetParam().spec));
+  const icon::PictureRead read = icon::ReadPictures(BmpFile(GetParam().layout));
   ASSERT_TRUE(read.ok()) << read.reason;
   ASSERT_EQ(read.pictures.size(), 1u);
   EXPECT_EQ(Difference(read.pictures[0], Reference(GetParam().colours)), "");
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BmpAlpha, AlphaCountsInA32BitPictureOnlyWhenSomePixelHasIt) {
   // Fourth byte 0 everywhere: unused, the picture is opaque.
-  BmpSpec opaque = ReferenceBmp(40, 32, 0, false);
+  BmpLayout opaque = ReferenceBmp(40, 32, 0, false);
   for (std::size_t k = 3; k < opaque.pixels.size(); k += 4) opaque.pixels[k] = 0;
   icon::PictureRead read = icon::ReadPictures(BmpFile(opaque));
   ASSERT_TRUE(read.ok()) << read.reason;
@@ -319,9 +319,9 @@ Bytes PngWithEmptyImageData() {
   return out;
 }
 
-BmpSpec Edited(BmpSpec spec, const std::function<void(BmpSpec&)>& edit) {
-  edit(spec);
-  return spec;
+BmpLayout Edited(BmpLayout layout, const std::function<void(BmpLayout&)>& edit) {
+  edit(layout);
+  return layout;
 }
 
 struct RefusalCase {
@@ -353,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "is a damaged GIF picture"},
         RefusalCase{"GifPixelPastItsColourTable",
                     [] {
-                      GifFrameSpec f = Solid(0, 0, 32, 32, 1);
+                      GifFrameLayout f = Solid(0, 0, 32, 32, 1);
                       f.localTable = {{1, 2, 3}, {4, 5, 6}};
                       f.indices[100] = 9;
                       return GifFile(32, 32, {}, {f});
@@ -396,27 +396,27 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "is a damaged BMP picture"},
         RefusalCase{"BmpRunLengthTopDown",
-                    [] { return BmpFile(Edited(ReferenceBmp(40, 8, 1, false), [](BmpSpec& s) { s.height = -32; })); },
+                    [] { return BmpFile(Edited(ReferenceBmp(40, 8, 1, false), [](BmpLayout& s) { s.height = -32; })); },
                     "is a damaged BMP picture"},
         RefusalCase{"BmpRunPastTheRow",
                     [] {
                       return BmpFile(Edited(ReferenceBmp(40, 8, 1, false),
-                                            [](BmpSpec& s) { s.pixels = {40, 1, 0, 1}; }));
+                                            [](BmpLayout& s) { s.pixels = {40, 1, 0, 1}; }));
                     },
                     "a run reaches outside the picture"},
         RefusalCase{"BmpIndexPastItsColourTable",
                     [] {
-                      return BmpFile(Edited(ReferenceBmp(40, 8, 0, false), [](BmpSpec& s) { s.pixels[5] = 200; }));
+                      return BmpFile(Edited(ReferenceBmp(40, 8, 0, false), [](BmpLayout& s) { s.pixels[5] = 200; }));
                     },
                     "names colour 200 of a colour table of 8"},
         RefusalCase{"BmpTableLargerThanItsDepth",
-                    [] { return BmpFile(Edited(ReferenceBmp(40, 1, 0, false), [](BmpSpec& s) { s.tableEntries = 3; })); },
+                    [] { return BmpFile(Edited(ReferenceBmp(40, 1, 0, false), [](BmpLayout& s) { s.tableEntries = 3; })); },
                     "is a damaged BMP picture"},
         RefusalCase{"BmpOfTheWrongSize",
-                    [] { return BmpFile(Edited(ReferenceBmp(40, 24, 0, false), [](BmpSpec& s) { s.width = 33; })); },
+                    [] { return BmpFile(Edited(ReferenceBmp(40, 24, 0, false), [](BmpLayout& s) { s.width = 33; })); },
                     "is 33 x 32 pixels"},
         RefusalCase{"BmpOfAnUnknownHeader",
-                    [] { return BmpFile(Edited(ReferenceBmp(40, 24, 0, false), [](BmpSpec& s) { s.headerSize = 41; })); },
+                    [] { return BmpFile(Edited(ReferenceBmp(40, 24, 0, false), [](BmpLayout& s) { s.headerSize = 41; })); },
                     "is a damaged BMP picture"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
@@ -456,7 +456,7 @@ TEST(PngLimits, DataFarPastThePictureIsNotInflated) {
 }
 
 TEST(GifLimits, MoreThanTheMostFramesIsRefusedWhole) {
-  std::vector<GifFrameSpec> frames(icon::kMostPictureFrames + 1, Solid(0, 0, 1, 1, 2));
+  std::vector<GifFrameLayout> frames(icon::kMostPictureFrames + 1, Solid(0, 0, 1, 1, 2));
   const icon::PictureRead read = icon::ReadPictures(GifFile(32, 32, kColours, frames));
   EXPECT_FALSE(read.ok());
   EXPECT_NE(read.reason.find("at most 1024 frames"), std::string::npos) << read.reason;

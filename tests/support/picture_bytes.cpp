@@ -75,14 +75,14 @@ Bytes BitWriter::Finish() {
   return bytes_;
 }
 
-Bytes GifFile(int width, int height, const std::vector<Rgb>& globalTable, const std::vector<GifFrameSpec>& frames) {
+Bytes GifFile(int width, int height, const std::vector<Rgb>& globalTable, const std::vector<GifFrameLayout>& frames) {
   Bytes out{'G', 'I', 'F', '8', '9', 'a'};
   PutLittleEndian16(out, static_cast<unsigned>(width));
   PutLittleEndian16(out, static_cast<unsigned>(height));
   out.push_back(globalTable.empty() ? 0x70 : static_cast<std::uint8_t>(0xF0 | TableSizeField(globalTable.size())));
   out.insert(out.end(), {0, 0});
   PutTable(out, globalTable);
-  for (const GifFrameSpec& f : frames) {
+  for (const GifFrameLayout& f : frames) {
     const std::uint8_t flags =
         static_cast<std::uint8_t>((f.disposal & 7) << 2 | (f.transparent >= 0 ? 1 : 0));
     out.insert(out.end(), {0x21, 0xF9, 4, flags, 10, 0, static_cast<std::uint8_t>(f.transparent >= 0 ? f.transparent : 0), 0});
@@ -198,45 +198,45 @@ Bytes PackBmpRows(const std::vector<std::vector<std::uint32_t>>& rows, int bits)
   return out;
 }
 
-Bytes BmpFile(const BmpSpec& spec) {
+Bytes BmpFile(const BmpLayout& layout) {
   Bytes info;
-  const bool core = spec.headerSize == 12;
-  PutLittle32(info, static_cast<std::uint32_t>(spec.headerSize));
+  const bool core = layout.headerSize == 12;
+  PutLittle32(info, static_cast<std::uint32_t>(layout.headerSize));
   if (core) {
-    PutLittleEndian16(info, static_cast<unsigned>(spec.width));
-    PutLittleEndian16(info, static_cast<unsigned>(spec.height));
+    PutLittleEndian16(info, static_cast<unsigned>(layout.width));
+    PutLittleEndian16(info, static_cast<unsigned>(layout.height));
     PutLittleEndian16(info, 1);
-    PutLittleEndian16(info, static_cast<unsigned>(spec.bits));
+    PutLittleEndian16(info, static_cast<unsigned>(layout.bits));
   } else {
-    PutLittle32(info, static_cast<std::uint32_t>(spec.width));
-    PutLittle32(info, static_cast<std::uint32_t>(spec.height));
+    PutLittle32(info, static_cast<std::uint32_t>(layout.width));
+    PutLittle32(info, static_cast<std::uint32_t>(layout.height));
     PutLittleEndian16(info, 1);
-    PutLittleEndian16(info, static_cast<unsigned>(spec.bits));
-    PutLittle32(info, static_cast<std::uint32_t>(spec.compression));
-    PutLittle32(info, static_cast<std::uint32_t>(spec.pixels.size()));
+    PutLittleEndian16(info, static_cast<unsigned>(layout.bits));
+    PutLittle32(info, static_cast<std::uint32_t>(layout.compression));
+    PutLittle32(info, static_cast<std::uint32_t>(layout.pixels.size()));
     PutLittle32(info, 2835);
     PutLittle32(info, 2835);
-    PutLittle32(info, spec.tableEntries);
+    PutLittle32(info, layout.tableEntries);
     PutLittle32(info, 0);
     // Later headers carry the masks themselves, then zeros for the rest.
-    if (spec.headerSize > 40) {
-      for (std::size_t k = 0; k < 4; ++k) PutLittle32(info, k < spec.masks.size() ? spec.masks[k] : 0);
+    if (layout.headerSize > 40) {
+      for (std::size_t k = 0; k < 4; ++k) PutLittle32(info, k < layout.masks.size() ? layout.masks[k] : 0);
     }
-    info.resize(static_cast<std::size_t>(spec.headerSize), 0);
-    if (spec.headerSize == 40) {
-      for (const std::uint32_t mask : spec.masks) PutLittle32(info, mask);
+    info.resize(static_cast<std::size_t>(layout.headerSize), 0);
+    if (layout.headerSize == 40) {
+      for (const std::uint32_t mask : layout.masks) PutLittle32(info, mask);
     }
   }
-  for (const Rgb& c : spec.table) {
+  for (const Rgb& c : layout.table) {
     info.insert(info.end(), {c[2], c[1], c[0]});
     if (!core) info.push_back(0);
   }
   Bytes out{'B', 'M'};
-  PutLittle32(out, static_cast<std::uint32_t>(14 + info.size() + spec.pixels.size()));
+  PutLittle32(out, static_cast<std::uint32_t>(14 + info.size() + layout.pixels.size()));
   PutLittle32(out, 0);
   PutLittle32(out, static_cast<std::uint32_t>(14 + info.size()));
   out.insert(out.end(), info.begin(), info.end());
-  out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+  out.insert(out.end(), layout.pixels.begin(), layout.pixels.end());
   return out;
 }
 

@@ -32,7 +32,7 @@ class BitWriter {
 
 // ---- GIF --------------------------------------------------------------------
 
-struct GifFrameSpec {
+struct GifFrameLayout {
   int left = 0, top = 0, width = 32, height = 32;
   int disposal = 1;                // 0 to 3, as stored in the control block
   int transparent = -1;            // the transparent index, -1 for none
@@ -43,7 +43,7 @@ struct GifFrameSpec {
 
 // A GIF89a of the given logical screen; an empty global table writes none.
 // Indices go out as plain 9-bit LZW codes (minimum code size 8).
-Bytes GifFile(int width, int height, const std::vector<Rgb>& globalTable, const std::vector<GifFrameSpec>& frames);
+Bytes GifFile(int width, int height, const std::vector<Rgb>& globalTable, const std::vector<GifFrameLayout>& frames);
 
 // ---- PNG --------------------------------------------------------------------
 
@@ -60,7 +60,7 @@ Bytes PngFile(int width, int height, int bitDepth, int colourType, const Bytes& 
 
 // ---- BMP --------------------------------------------------------------------
 
-struct BmpSpec {
+struct BmpLayout {
   int headerSize = 40;   // 12, 40, 52, 56, 108 or 124
   int width = 32;
   int height = 32;       // negative: top-down
@@ -72,7 +72,7 @@ struct BmpSpec {
   Bytes pixels;                      // the pixel data as stored
 };
 
-Bytes BmpFile(const BmpSpec& spec);
+Bytes BmpFile(const BmpLayout& layout);
 
 // Pixel rows packed for a BMP of `bits` per pixel (1, 4, 8: indices; 24:
 // BGR; 16 and 32: little-endian words), each row padded to 4 bytes, in the
