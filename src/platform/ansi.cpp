@@ -199,7 +199,11 @@ std::string AnsiToUtf8(std::string_view ansi) {
       // partner it stands alone, as its private-use character.
       if (i + 1 < ansi.size()) {
         const unsigned char pair[2] = {b, static_cast<unsigned char>(ansi[i + 1])};
-        if (const auto c = system_codepage::Decode(page.id, pair, 2)) {
+        // Only a pair that the page also writes back as a pair counts as one
+        // character (some pages read pairs, such as their user-defined
+        // area, that they cannot write again).
+        const auto c = system_codepage::Decode(page.id, pair, 2);
+        if (c && system_codepage::Encode(page.id, *c).size() == 2) {
           AppendUtf8(out, *c);
           i += 2;
           continue;

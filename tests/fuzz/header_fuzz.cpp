@@ -6,6 +6,7 @@
 // by the byte after the header), and frame 0 exported as a bitmap and read
 // back as a picture gives every pixel the palette colour of its index.
 #include <algorithm>
+#include <vector>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,7 +54,16 @@ void CheckField(std::span<const std::uint8_t> field) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   gxe::GxeHeader header{};
   std::memcpy(header.bytes(), data, std::min(size, sizeof header));
-  const auto& pages = platform::SupportedCodePages();
+  // The single-byte pages, each of which gives every byte back. (The
+  // double-byte pages' pairs are tested by the code-page tests; their fuzzing
+  // here is to come.)
+  static const std::vector<int> pages = [] {
+    std::vector<int> single;
+    for (const int page : platform::SupportedCodePages()) {
+      if (!platform::IsDoubleByteCodePage(page)) single.push_back(page);
+    }
+    return single;
+  }();
   platform::UseCodePage(size > sizeof header ? pages[data[sizeof header] % pages.size()] : 1252);
   gxe::PassesTypeTest(header);
   CheckField(header.Game_ID);
