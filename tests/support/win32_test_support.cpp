@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 
 namespace testing_support {
 
@@ -170,13 +171,22 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::wstring line = CommandLine(all);
   PROCESS_INFORMATION info{};
-  const bool started = ::CreateProcessW(Wide(program).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                        &startup, &info);
+  // Under Wine on a loaded machine a start now and then fails for want of a
+  // moment's resources; a few more tries, spaced out, tell that apart from a
+  // program that cannot be started at all.
+  bool started = false;
+  DWORD cause = 0;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) ::Sleep(200 * attempt);
+    started = ::CreateProcessW(Wide(program).c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                               &info);
+    if (!started) cause = ::GetLastError();
+  }
   ::CloseHandle(in);
   if (!started) {
     ::CloseHandle(out);
     ::CloseHandle(err);
-    throw std::runtime_error("cannot start " + program);
+    throw std::runtime_error("cannot start " + program + " (error " + std::to_string(cause) + ")");
   }
   ::SetHandleInformation(out, HANDLE_FLAG_INHERIT, 0);
   ::SetHandleInformation(err, HANDLE_FLAG_INHERIT, 0);
