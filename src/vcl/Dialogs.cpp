@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "vcl/Controls.h"
 #include "vcl/Properties.h"
 #include "vcl/Text.h"
 #include "vcl/peers/WidgetSet.h"
@@ -22,6 +23,17 @@ namespace {
 std::string& LastFolder() {
   static std::string folder;
   return folder;
+}
+
+// The window of the form among a dialog's owners: the dialog belongs to it,
+// as a form's dialogs are its components.
+peers::FormPeer* OwningWindow(const TComponent& dialog) {
+  for (const TComponent* owner = dialog.Owner(); owner; owner = owner->Owner()) {
+    if (const auto* control = dynamic_cast<const TControl*>(owner)) {
+      if (auto* window = dynamic_cast<peers::FormPeer*>(control->Peer())) return window;
+    }
+  }
+  return nullptr;
 }
 
 std::string Trimmed(const std::string& text) {
@@ -112,6 +124,7 @@ bool TOpenDialog::Execute() {
   // folder used last, as is a dialog with no name at all.
   if (FileName.empty() || std::filesystem::path(FileName).is_relative()) setup.folder = LastFolder();
   setup.fileName = FileName;
+  setup.owner = OwningWindow(*this);
 
   const std::optional<peers::FileDialogChoice> choice = peers::WidgetSet::Current().RunFileDialog(setup, *this);
   if (!choice) return false;

@@ -10,6 +10,7 @@ namespace {
 
 using namespace vcl;
 using peers::BoxAnswer;
+using vcl_rules::MakeForm;
 
 class DialogRules : public vcl_rules::RuleTest {
  protected:
@@ -69,6 +70,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, BoxIcons,
                                            IconCase{MB_YESNO | MB_ICONWARNING, peers::BoxIcon::Warning},
                                            IconCase{MB_OK | MB_ICONINFORMATION, peers::BoxIcon::Information},
                                            IconCase{MB_YESNO | MB_ICONQUESTION, peers::BoxIcon::Question}));
+
+// A form's file dialog belongs to the form's window: it stays above it and
+// blocks it, whichever form that is.
+TEST_F(DialogRules, AFileDialogBelongsToTheWindowOfTheFormThatOwnsIt) {
+  auto form = MakeForm();
+  driver.ShowActive(*form);
+  auto* dialog = new TOpenDialog(form.get());
+  driver.AnswerFileDialog({});
+  EXPECT_FALSE(dialog->Execute());
+  EXPECT_TRUE(driver.LastFileDialogOwnedBy(*form));
+}
 
 TEST_F(DialogRules, TheHookAnswersInsteadOfTheWidgetSet) {
   std::vector<std::string> asked;

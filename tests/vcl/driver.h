@@ -88,6 +88,8 @@ class Driver {
   // What the last file dialog was set up with, and the warnings it showed.
   virtual vcl::peers::FileDialogSetup LastFileDialog() = 0;
   virtual std::vector<std::string> FileDialogWarnings() = 0;
+  // Whether the last file dialog's window belonged to the window of `form`.
+  virtual bool LastFileDialogOwnedBy(const vcl::TForm& form) = 0;
   // The captions of those warnings, and the title of the dialog they were
   // shown over; nullopt where the widget set has no dialog of its own.
   struct WarningCaptions {

@@ -165,6 +165,9 @@ class FakeDriver : public Driver {
     set.fileDialogAnswers.push_back(typedPaths);
   }
   FileDialogSetup LastFileDialog() override { return set.lastFileDialog; }
+  bool LastFileDialogOwnedBy(const vcl::TForm& form) override {
+    return set.lastFileDialog.owner && set.lastFileDialog.owner == dynamic_cast<FormPeer*>(form.Peer());
+  }
   std::vector<std::string> FileDialogWarnings() override { return set.fileDialogWarnings; }
   std::vector<ShownBox> ShownBoxes() override {
     std::vector<ShownBox> shown;

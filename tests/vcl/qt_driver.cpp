@@ -181,6 +181,7 @@ class DialogWatch : public QObject {
   std::vector<Driver::ShownBox> boxes;
   std::deque<std::vector<std::string>> fileAnswers;
   vcl::peers::FileDialogSetup lastFileDialog;
+  QPointer<QWidget> lastFileDialogOwner;
   std::vector<std::string> fileDialogWarnings;
   Driver::WarningCaptions fileDialogWarningCaptions;
   bool expired = false;
@@ -190,6 +191,7 @@ class DialogWatch : public QObject {
     boxes.clear();
     fileAnswers.clear();
     lastFileDialog = {};
+    lastFileDialogOwner = nullptr;
     fileDialogWarnings.clear();
     fileDialogWarningCaptions = {};
     expired = false;
@@ -267,6 +269,7 @@ class DialogWatch : public QObject {
   void Seen(QFileDialog* files) {
     Deadline(files);
     lastFileDialog = Setup(files);
+    lastFileDialogOwner = files->parentWidget();
     fileDialogWarnings.clear();
     fileDialogWarningCaptions = {};
     std::vector<std::string> typed;
@@ -590,6 +593,9 @@ class QtDriver : public Driver {
   }
   vcl::peers::FileDialogSetup LastFileDialog() override { return dialogs_.lastFileDialog; }
   std::vector<std::string> FileDialogWarnings() override { return dialogs_.fileDialogWarnings; }
+  bool LastFileDialogOwnedBy(const vcl::TForm& form) override {
+    return dialogs_.lastFileDialogOwner && dialogs_.lastFileDialogOwner == Widget(form);
+  }
   std::optional<WarningCaptions> FileDialogWarningCaptions() override { return dialogs_.fileDialogWarningCaptions; }
   std::vector<ShownBox> ShownBoxes() override {
     EXPECT_FALSE(dialogs_.expired) << "a message box was left unanswered";

@@ -141,6 +141,7 @@ struct FileDialogScript {
   const OPENFILENAMEW* given = nullptr;
   UINT_PTR deadline = 0;
   vcl::peers::FileDialogSetup seen;
+  HWND owner = nullptr;               // the window the dialog belonged to
   std::vector<std::string> warnings;  // the boxes shown over the dialog
   Driver::WarningCaptions warningCaptions;
   bool expired = false;
@@ -443,6 +444,7 @@ void FileDialogOpened(HWND dialog) {
     script.scripts.pop_front();
   }
   script.seen = ReadFileDialog(dialog, script.given);
+  script.owner = GetWindow(dialog, GW_OWNER);
   script.warnings.clear();
   script.expired = false;
   script.deadline = SetTimer(nullptr, 0, kDeadlineMs, FileDialogDeadline);
@@ -753,6 +755,9 @@ class Win32Driver : public Driver {
   vcl::peers::FileDialogSetup LastFileDialog() override {
     EXPECT_FALSE(FileDialogs().expired) << "a file dialog was left open until its deadline";
     return FileDialogs().seen;
+  }
+  bool LastFileDialogOwnedBy(const vcl::TForm& form) override {
+    return FileDialogs().owner && FileDialogs().owner == Window(form);
   }
   std::vector<std::string> FileDialogWarnings() override {
     EXPECT_FALSE(FileDialogs().expired) << "a file dialog was left open until its deadline";

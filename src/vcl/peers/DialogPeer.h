@@ -7,6 +7,8 @@
 
 namespace vcl::peers {
 
+class FormPeer;
+
 struct FileFilter {
   std::string description;
   std::string pattern;                // as written: "*.gxe;*.GXE"
@@ -26,6 +28,9 @@ struct FileDialogSetup {
   // Paths are the file system's own bytes.
   std::string folder;    // where the dialog opens; "" the current one
   std::string fileName;  // proposed; absolute, or a name in folder
+  // The window the dialog belongs to, stays above and blocks; null: the
+  // active window, if any.
+  FormPeer* owner = nullptr;
 };
 
 struct FileDialogChoice {

@@ -430,9 +430,8 @@ class QtApplication : public peers::ApplicationPeer {
 // ---------------------------------------------------------------------------
 // Dialogs
 
-QWidget* DialogParent() {
-  if (Application && Application->MainForm())
-    if (QWidget* window = WidgetOf(*Application->MainForm())) return window;
+QWidget* DialogParent(peers::FormPeer* owner) {
+  if (auto* window = dynamic_cast<QtControl*>(owner)) return window->Widget();
   return QApplication::activeWindow();
 }
 
@@ -547,7 +546,7 @@ std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetu
                                                      peers::FileDialogSink& sink) {
   // The dialog of Qt itself rather than the desktop's: it behaves the same
   // everywhere, and its file-name box can be typed into by end-to-end tests.
-  FileDialog dialog(DialogParent(), sink);
+  FileDialog dialog(DialogParent(setup.owner), sink);
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setWindowModality(dialog.parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
   if (setup.save) {

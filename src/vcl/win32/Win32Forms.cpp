@@ -611,10 +611,10 @@ class Win32Application : public peers::ApplicationPeer {
 // ---------------------------------------------------------------------------
 // Dialogs
 
-HWND DialogOwner() {
-  if (Application && Application->MainForm())
-    if (auto* form = dynamic_cast<Win32Form*>(Application->MainForm()->Peer()))
-      if (IsWindowVisible(form->Frame())) return form->Frame();
+// A hidden window would hide the dialog it owns with it.
+HWND DialogOwner(peers::FormPeer* owner) {
+  if (auto* form = dynamic_cast<Win32Form*>(owner))
+    if (IsWindowVisible(form->Frame())) return form->Frame();
   return GetActiveWindow();
 }
 
@@ -677,7 +677,7 @@ std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetu
   FileDialogContext context{&sink, Wide(setup.title)};
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = DialogOwner();
+  dialog.hwndOwner = DialogOwner(setup.owner);
   dialog.lpstrFilter = setup.filters.empty() ? nullptr : filters.c_str();
   dialog.nFilterIndex = static_cast<DWORD>(setup.filterIndex + 1);
   dialog.lpstrFile = file.data();
