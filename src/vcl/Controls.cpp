@@ -620,6 +620,14 @@ void TCheckBox::UserToggled(bool checked) {
   InvokeGuarded(OnClick, this);
 }
 
+void TCheckBox::AccessKeyPressed() {
+  // The access key turns the box over, as a click would; the focus stays.
+  if (!TakesInput()) return;
+  checked_ = !checked_;
+  box_->SetChecked(checked_);
+  InvokeGuarded(OnClick, this);
+}
+
 // ---------------------------------------------------------------------------
 // TTrackBar
 

@@ -252,6 +252,7 @@ class TCheckBox : public TWinControl, public peers::CheckBoxSink {
 
   // From the peer.
   void UserToggled(bool checked) override;
+  void AccessKeyPressed() override;
 
  private:
   peers::CheckBoxPeer* box_ = nullptr;

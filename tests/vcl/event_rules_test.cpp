@@ -91,6 +91,34 @@ TEST_F(EventRules, CheckBoxUserClickAndSpaceEachRaiseOneOnClick) {
   EXPECT_FALSE(driver.ShownChecked(*box));
 }
 
+// The access key turns the box over as a click would, and leaves the focus
+// where it was; a disabled box ignores it.
+TEST_F(EventRules, CheckBoxAccessKeyTurnsTheBoxOverOnce) {
+  auto form = MakeForm();
+  auto* edit = Place<TEdit>(*form);
+  auto* box = Place<TCheckBox>(*form);
+  box->SetCaption("&Animate Icon");
+  driver.ShowActive(*form);
+  edit->SetFocus();
+  int clicks = 0;
+  box->OnClick = [&](TObject*) { ++clicks; };
+
+  driver.PressAccessKey(*form, 'a');
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(box->Checked());
+  EXPECT_TRUE(driver.ShownChecked(*box));
+  EXPECT_TRUE(driver.HasFocus(*edit));
+  driver.PressAccessKey(*form, 'a');
+  EXPECT_EQ(clicks, 2);
+  EXPECT_FALSE(box->Checked());
+
+  box->SetEnabled(false);
+  driver.PressAccessKey(*form, 'a');
+  EXPECT_EQ(clicks, 2);
+  EXPECT_FALSE(box->Checked());
+  EXPECT_FALSE(driver.ShownChecked(*box));
+}
+
 TEST_F(EventRules, CheckBoxHandlerThatSetsTheStateBackNests) {
   auto form = MakeForm();
   auto* box = Place<TCheckBox>(*form);

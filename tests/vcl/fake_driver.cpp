@@ -38,6 +38,10 @@ bool Deliver(const vcl::TWinControl& container, char letter) {
       button->sink.AccessKeyPressed();
       return true;
     }
+    if (auto* box = dynamic_cast<FakeCheckBox*>(control->Peer()); box && AccessKey(box->caption) == letter) {
+      box->sink.AccessKeyPressed();
+      return true;
+    }
     if (auto* label = dynamic_cast<FakeLabel*>(control->Peer());
         label && label->accessKey && AccessKey(label->caption) == letter) {
       label->sink.AccessKeyPressed();

@@ -7,8 +7,11 @@ namespace vcl::peers {
 
 class CheckBoxSink {
  public:
-  // The user turned the box to `checked` (a click, Space, its access key).
+  // The user turned the box to `checked` (a click, Space).
   virtual void UserToggled(bool checked) = 0;
+  // The access key of the caption was pressed (Alt+letter); the control
+  // decides what it does.
+  virtual void AccessKeyPressed() = 0;
 
  protected:
   ~CheckBoxSink() = default;

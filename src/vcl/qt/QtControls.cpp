@@ -266,18 +266,33 @@ class QtButton : public QtControl, public peers::ButtonPeer {
   QPushButton* Button() const { return static_cast<QPushButton*>(Widget()); }
 };
 
+// A check box whose access key goes to the control, which decides what it
+// does, as the button's does.
 class CheckBoxWidget : public QCheckBox {
+ public:
+  explicit CheckBoxWidget(peers::CheckBoxSink& sink) : sink_(sink) {}
+
  protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::Shortcut && !static_cast<QShortcutEvent*>(event)->isAmbiguous()) {
+      sink_.AccessKeyPressed();
+      return true;
+    }
+    return QCheckBox::event(event);
+  }
   void paintEvent(QPaintEvent*) override {
     QStyleOptionButton option;
     initStyleOption(&option);
     PaintFitted(this, option, QStyle::SE_CheckBoxContents, QStyle::CE_CheckBox, 1);
   }
+
+ private:
+  peers::CheckBoxSink& sink_;
 };
 
 class QtCheckBox : public QtControl, public peers::CheckBoxPeer {
  public:
-  explicit QtCheckBox(peers::CheckBoxSink& sink) : QtControl(new CheckBoxWidget) {
+  explicit QtCheckBox(peers::CheckBoxSink& sink) : QtControl(new CheckBoxWidget(sink)) {
     // Only what the user does reaches this: SetChecked blocks the signal.
     QObject::connect(Box(), &QAbstractButton::toggled, Box(), [&sink](bool checked) { sink.UserToggled(checked); });
   }

@@ -449,11 +449,7 @@ class Win32CheckBox : public Win32Control, public peers::CheckBoxPeer {
     if (code == BN_CLICKED) sink_.UserToggled(Checked());
   }
   wchar_t AccessKey() const override { return accessKey_; }
-  void AccessKeyPressed() override {
-    // The access key turns the box over as a click would.
-    SetChecked(!Checked());
-    sink_.UserToggled(Checked());
-  }
+  void AccessKeyPressed() override { sink_.AccessKeyPressed(); }
 
  private:
   bool Checked() const { return SendMessageW(Window(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
