@@ -11,6 +11,7 @@
 #include "cli/hex.h"
 #include "gxe/fileops.h"
 #include "platform/ansi.h"
+#include "platform/utf8.h"
 #include "gxe/header.h"
 
 namespace cli {
@@ -49,42 +50,6 @@ Examined Examine(const std::string& path) {
   examined.passesTypeTest = gxe::PassesTypeTest(examined.header);
   if (!examined.passesTypeTest) examined.error = DescribeWrongType(examined.header.Type_Tag);
   return examined;
-}
-
-// Whether text is well-formed UTF-8 (no overlong forms, no surrogates, no
-// code point past U+10FFFF).
-bool IsUtf8(std::string_view text) {
-  for (std::size_t k = 0; k < text.size();) {
-    const auto c = static_cast<unsigned char>(text[k]);
-    std::size_t extra = 0;
-    std::uint32_t cp = 0;
-    if (c < 0x80) {
-      ++k;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (k + extra >= text.size()) return false;
-    for (std::size_t j = 1; j <= extra; ++j) {
-      const auto d = static_cast<unsigned char>(text[k + j]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
-      return false;
-    }
-    k += extra + 1;
-  }
-  return true;
 }
 
 // Texts in the plain listing are shown as UTF-8, but a control character
@@ -142,7 +107,7 @@ void AppendJsonString(std::string& out, std::string_view text) {
       // The length of the well-formed sequence starting here, or 0.
       std::size_t length = 0;
       for (std::size_t n : {std::size_t{2}, std::size_t{3}, std::size_t{4}}) {
-        if (k + n <= text.size() && IsUtf8(text.substr(k, n))) {
+        if (k + n <= text.size() && platform::IsUtf8(text.substr(k, n))) {
           length = n;
           break;
         }
@@ -194,7 +159,7 @@ std::string ToJson(const Examined& examined) {
   // a lossy text with its exact bytes in hex beside it.
   key("path");
   AppendJsonString(out, examined.path);
-  if (!IsUtf8(examined.path)) {
+  if (!platform::IsUtf8(examined.path)) {
     key("path_bytes");
     out += '"' + Hex({reinterpret_cast<const std::uint8_t*>(examined.path.data()), examined.path.size()}) + '"';
   }

@@ -52,7 +52,4 @@ std::string Utf8ToAnsi(std::string_view utf8, std::u32string* unencodable = null
 // header text, so it never is one).
 std::string EncodeCharacter(char32_t c);
 
-// Appends the UTF-8 form of c to out.
-void AppendUtf8(std::string& out, char32_t c);
-
 }  // namespace platform

@@ -338,8 +338,12 @@ TGroupBox::TGroupBox(TComponent* owner) : TWinControl(owner) {
 void TGroupBox::SetCaption(const AnsiString& caption) {
   TControl::SetCaption(caption);
   // Shown as it stands: the status line shows paths, and an '&' in a path
-  // is a character like any other.
-  box_->SetCaption(text::DisplayText(caption));
+  // is a character like any other. It is one line: a line break in a path
+  // shows as a space.
+  std::string line = text::DisplayText(caption);
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  box_->SetCaption(line);
 }
 
 // ---------------------------------------------------------------------------

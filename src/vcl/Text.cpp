@@ -1,51 +1,15 @@
 #include "vcl/Text.h"
 
 #include "platform/ansi.h"
+#include "platform/utf8.h"
 
 namespace vcl::text {
 
 namespace {
 
-// The length of the UTF-8 sequence that starts at `i`, or 0 when none does.
-std::size_t SequenceLength(const std::string& s, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  char32_t code = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + length > s.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(i + k) & 0x3F);
-  }
-  // Overlong forms, surrogates and values past Unicode are no characters.
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
+std::size_t SequenceLength(const std::string& s, std::size_t i) { return platform::Utf8SequenceLength(s, i); }
 
 }  // namespace
-
-bool IsUtf8(const std::string& bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
-    const std::size_t length = SequenceLength(bytes, i);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
 
 std::size_t CharacterCount(const std::string& utf8) {
   std::size_t count = 0;
@@ -89,7 +53,7 @@ std::string Utf8(const std::u32string& characters) {
   return text;
 }
 
-std::string DisplayText(const AnsiString& bytes) { return IsUtf8(bytes) ? bytes : platform::AnsiToUtf8(bytes); }
+std::string DisplayText(const AnsiString& bytes) { return platform::IsUtf8(bytes) ? bytes : platform::AnsiToUtf8(bytes); }
 
 std::string StripAccessKey(const std::string& caption) {
   std::string text;
@@ -105,6 +69,19 @@ std::string StripAccessKey(const std::string& caption) {
     text.push_back(caption[i]);
   }
   return text;
+}
+
+char32_t AccessKey(const std::string& caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    std::size_t next = i + 1;
+    return platform::DecodeUtf8(caption, next);
+  }
+  return 0;
 }
 
 }  // namespace vcl::text

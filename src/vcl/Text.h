@@ -16,8 +16,9 @@ std::string DisplayText(const AnsiString& bytes);
 // goes. For screen readers and for places that show no access key.
 std::string StripAccessKey(const std::string& caption);
 
-// Whether `bytes` is well-formed UTF-8.
-bool IsUtf8(const std::string& bytes);
+// The character a caption's '&' marks as its access key ("&&" marks none),
+// or 0 when it marks none.
+char32_t AccessKey(const std::string& caption);
 
 // The number of characters of well-formed UTF-8 text.
 std::size_t CharacterCount(const std::string& utf8);

@@ -340,6 +340,9 @@ TEST_F(ControlRules, GroupBoxShowsItsCaptionAsItStandsAndTakesNoFocus) {
   EXPECT_EQ(driver.ShownCaption(*box), "Current File (Load): /tmp/caf\xC3\xA9.gxe");
   box->SetCaption("caf\xE9");  // ANSI bytes
   EXPECT_EQ(driver.ShownCaption(*box), "caf\xC3\xA9");
+  // A path may hold line breaks; the status line stays one line.
+  box->SetCaption("Current File (Load): /tmp/a\nb\r\n.gxe");
+  EXPECT_EQ(driver.ShownCaption(*box), "Current File (Load): /tmp/a b  .gxe");
   EXPECT_FALSE(box->Focusable());
   EXPECT_FALSE(box->TabStop());
 }

@@ -5,6 +5,7 @@
 
 #include "driver.h"
 #include "fake/FakeWidgetSet.h"
+#include "vcl/Text.h"
 
 namespace vcl_rules {
 
@@ -19,20 +20,13 @@ Peer& PeerOf(const vcl::TControl& control) {
   return *peer;
 }
 
-// The access key that a caption marks, or 0.
-char AccessKey(const std::string& caption) {
-  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != '&') continue;
-    if (caption[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(caption[i + 1])));
-  }
-  return 0;
+// The access key that a caption marks, as a lower-case letter; 0 for none.
+char32_t AccessKey(const std::string& caption) {
+  const char32_t key = vcl::text::AccessKey(caption);
+  return key < 0x80 ? static_cast<char32_t>(std::tolower(static_cast<int>(key))) : key;
 }
 
-bool Deliver(const vcl::TWinControl& container, char letter) {
+bool Deliver(const vcl::TWinControl& container, char32_t letter) {
   for (vcl::TControl* control : container.Controls()) {
     if (auto* button = dynamic_cast<FakeButton*>(control->Peer()); button && AccessKey(button->caption) == letter) {
       button->sink.AccessKeyPressed();
@@ -111,7 +105,7 @@ class FakeDriver : public Driver {
   }
 
   void PressAccessKey(vcl::TForm& form, char letter) override {
-    Deliver(form, static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
+    Deliver(form, static_cast<char32_t>(std::tolower(static_cast<unsigned char>(letter))));
   }
 
   void ClickBesideThumb(vcl::TTrackBar& bar, bool after) override {

@@ -9,8 +9,8 @@ namespace vcl::peers {
 
 class GroupBoxPeer : public virtual ControlPeer {
  public:
-  // Shown as it stands, with no access key: drawn from the frame's left
-  // edge plus a small indent, cut at its right edge.
+  // One line, shown as it stands, with no access key: drawn from the
+  // frame's left edge plus a small indent, cut at its right edge.
   virtual void SetCaption(const std::string& caption) = 0;
 };
 

@@ -170,7 +170,7 @@ class GroupBoxWidget : public QGroupBox {
     style()->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &painter, this);
 
     if (caption_.isEmpty()) return;
-    const QString line = OneLine(caption_);
+    const QString& line = caption_;
     const QRect textRect(kCaptionIndent, 0, metrics.horizontalAdvance(line), metrics.height());
     // The text stands on the frame's own background, interrupting the top
     // edge, and nothing of it goes past the frame's right edge.
@@ -181,11 +181,6 @@ class GroupBoxWidget : public QGroupBox {
   }
 
  private:
-  static QString OneLine(QString text) {
-    text.replace(u'\n', u' ').replace(u'\r', u' ');
-    return text;
-  }
-
   QString caption_;
 };
 

@@ -10,6 +10,7 @@
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "vcl/Text.h"
 #include "vcl/qt/QtControl.h"
 #include "vcl/qt/QtWidgetSet.h"
 
@@ -34,19 +35,7 @@ QString PathText(const std::string& bytes) {
 }
 
 QString StripAccessKey(const QString& caption) {
-  QString text;
-  text.reserve(caption.size());
-  for (qsizetype i = 0; i < caption.size(); ++i) {
-    if (caption.at(i) == u'&') {
-      if (i + 1 < caption.size() && caption.at(i + 1) == u'&') {
-        text.append(u'&');
-        ++i;
-      }
-      continue;
-    }
-    text.append(caption.at(i));
-  }
-  return text;
+  return QString::fromStdString(text::StripAccessKey(caption.toStdString()));
 }
 
 void InstallFontSubstitutes() {

@@ -11,6 +11,7 @@
 #include <cwctype>
 
 #include "vcl/Graphics.h"
+#include "vcl/Text.h"
 #include "vcl/win32/Win32Control.h"
 #include "vcl/win32/Win32WidgetSet.h"
 
@@ -65,16 +66,10 @@ std::string WindowText(HWND window) {
   return Narrow(text);
 }
 
-wchar_t AccessKeyOf(const std::wstring& caption) {
-  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
-    if (caption[i] != L'&') continue;
-    if (caption[i + 1] == L'&') {
-      ++i;
-      continue;
-    }
-    return static_cast<wchar_t>(std::towupper(caption[i + 1]));
-  }
-  return 0;
+wchar_t AccessKeyOf(const std::string& caption) {
+  // Alt+letter arrives as one UTF-16 unit: a key past it is none.
+  const char32_t key = text::AccessKey(caption);
+  return key <= 0xFFFF ? static_cast<wchar_t>(std::towupper(static_cast<wint_t>(key))) : 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -390,13 +385,9 @@ class Win32GroupBox : public Win32Control, public peers::GroupBoxPeer {
     SetWindowPos(frame_, HWND_BOTTOM, 0, 0, Scale(bounds.width), Scale(bounds.height), SWP_NOACTIVATE);
   }
   void SetCaption(const std::string& caption) override {
-    // A status line, not a title: shown as it stands, on one line, and never
-    // with an access key.
-    std::wstring text = Wide(caption);
-    std::replace(text.begin(), text.end(), L'\n', L' ');
-    std::replace(text.begin(), text.end(), L'\r', L' ');
+    // The system would make an access key of an '&': each is doubled.
     std::wstring escaped;
-    for (wchar_t c : text) {
+    for (wchar_t c : Wide(caption)) {
       escaped += c;
       if (c == L'&') escaped += L'&';
     }
@@ -418,7 +409,7 @@ class Win32Button : public Win32Control, public peers::ButtonPeer {
   explicit Win32Button(peers::ButtonSink& sink) : Win32Control(WC_BUTTONW, BS_PUSHBUTTON), sink_(sink) {}
   void SetCaption(const std::string& caption) override {
     const std::wstring text = Wide(caption);
-    accessKey_ = AccessKeyOf(text);
+    accessKey_ = AccessKeyOf(caption);
     SetWindowTextW(Window(), text.c_str());
   }
   void Command(WORD code) override {
@@ -438,7 +429,7 @@ class Win32CheckBox : public Win32Control, public peers::CheckBoxPeer {
   explicit Win32CheckBox(peers::CheckBoxSink& sink) : Win32Control(WC_BUTTONW, BS_AUTOCHECKBOX), sink_(sink) {}
   void SetCaption(const std::string& caption) override {
     const std::wstring text = Wide(caption);
-    accessKey_ = AccessKeyOf(text);
+    accessKey_ = AccessKeyOf(caption);
     SetWindowTextW(Window(), text.c_str());
   }
   // BM_SETCHECK sends no notification: only the user's changes are reported.
@@ -561,10 +552,11 @@ class Win32Label : public Win32Control, public peers::LabelPeer {
     if (accessKey) style &= ~static_cast<LONG_PTR>(SS_NOPREFIX);
     else style |= SS_NOPREFIX;
     SetWindowLongPtrW(Window(), GWL_STYLE, style);
-    accessKey_ = accessKey ? AccessKeyOf(text) : 0;
+    accessKey_ = accessKey ? AccessKeyOf(caption) : 0;
     SetWindowTextW(Window(), text.c_str());
   }
-  void SetFocusControl(peers::ControlPeer* control) override { focusControl_ = dynamic_cast<Win32Control*>(control); }
+  // Windows pairs a label with the control after it: nothing to keep here.
+  void SetFocusControl(peers::ControlPeer*) override {}
   peers::Size TextExtent(const std::string& text) const override {
     const std::wstring wide = Wide(text);
     HDC dc = GetDC(Window());
@@ -577,13 +569,12 @@ class Win32Label : public Win32Control, public peers::LabelPeer {
     ReleaseDC(Window(), dc);
     return {Unscale(size.cx), Unscale(metrics.tmHeight)};
   }
-  wchar_t AccessKey() const override { return focusControl_ ? accessKey_ : 0; }
+  wchar_t AccessKey() const override { return accessKey_; }
   void AccessKeyPressed() override { sink_.AccessKeyPressed(); }
 
  private:
   peers::LabelSink& sink_;
   wchar_t accessKey_ = 0;
-  Win32Control* focusControl_ = nullptr;
 };
 
 // ---------------------------------------------------------------------------

@@ -55,7 +55,7 @@ std::string WindowText(HWND window);
 
 // The access key of a caption: the character after a single '&', in upper
 // case; 0 when it has none.
-wchar_t AccessKeyOf(const std::wstring& caption);
+wchar_t AccessKeyOf(const std::string& caption);
 
 // Handles the keys that a window's controls take before the windows see
 // them: access keys (Alt+letter), Enter on a button, Tab between controls.

@@ -1,0 +1,26 @@
+// UTF-8: reading and writing characters, and telling well-formed text from
+// other bytes. Well-formed means no overlong form, no surrogate, nothing
+// past U+10FFFF, and no sequence cut short.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The length of the well-formed UTF-8 sequence that starts at s[i], or 0
+// when none does there.
+std::size_t Utf8SequenceLength(std::string_view s, std::size_t i);
+
+// Whether all of s is well-formed UTF-8.
+bool IsUtf8(std::string_view s);
+
+// Decodes the sequence at s[i] and moves i past it. A malformed sequence
+// gives U+FFFD and moves i past the bytes it took before it broke off.
+char32_t DecodeUtf8(std::string_view s, std::size_t& i);
+
+// Appends the UTF-8 form of c to out.
+void AppendUtf8(std::string& out, char32_t c);
+
+}  // namespace platform
