@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Cross-compiles the format core and varnick-cli for 64-bit Windows with
-# mingw-w64, into build-win/ (the program is build-win/varnick-cli.exe, with
-# no DLL beside it). With --test, also runs their tests under Wine.
+# Cross-compiles Varnick for 64-bit Windows with mingw-w64, into build-win/:
+# the window on the Win32 widget set (build-win/varnick.exe) and varnick-cli
+# (build-win/varnick-cli.exe), with no DLL beside them. With --test, also
+# runs their tests under Wine: the format core, the CLI, the class library's
+# rule tables, the window and its end-to-end tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh

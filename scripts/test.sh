@@ -1,32 +1,74 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Varnick and runs every test: once in build/,
-# then again with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/,
-# then the fuzz targets for a short while in build-fuzz/, then the Windows
-# build (the window, the class library and varnick-cli) in build-win/ under
-# Wine.
+# Installs what is missing, builds Varnick and runs every test, in four
+# stages: the plain build in build/; again with AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-asan/; the fuzz targets for a short
+# while in build-fuzz/; the Windows build (the window, the class library and
+# varnick-cli) in build-win/, its tests under Wine. Each stage says how long
+# it took.
+#
+#   scripts/test.sh                 every stage, as CI runs it
+#   scripts/test.sh --only STAGE    one stage: plain, sanitize, fuzz or windows
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+stages=(plain sanitize fuzz windows)
+only=""
+case "${1:-}" in
+  "") ;;
+  --only)
+    only="${2:-}"
+    if [[ ! " ${stages[*]} " == *" $only "* ]]; then
+      echo "usage: scripts/test.sh [--only plain|sanitize|fuzz|windows]" >&2
+      exit 2
+    fi
+    ;;
+  *)
+    echo "usage: scripts/test.sh [--only plain|sanitize|fuzz|windows]" >&2
+    exit 2
+    ;;
+esac
+
 source scripts/deps.sh
 varnick_install_missing "${varnick_packages[@]}"
 
 jobs="$(nproc)"
 
-echo "== Plain build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+stage_plain() {
+  echo "== Plain build"
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build -j"$jobs"
+  ctest --test-dir build --output-on-failure -j"$jobs"
+}
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVARNICK_SANITIZE=ON
-cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
-UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+stage_sanitize() {
+  echo "== AddressSanitizer and UndefinedBehaviorSanitizer build"
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVARNICK_SANITIZE=ON
+  cmake --build build-asan -j"$jobs"
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
+  UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
+    ctest --test-dir build-asan --output-on-failure -j"$jobs"
+}
 
-echo "== Fuzz targets (libFuzzer with clang), a short run each"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVARNICK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build-fuzz -j"$jobs"
-bash scripts/fuzz.sh 30
+stage_fuzz() {
+  echo "== Fuzz targets (libFuzzer with clang), a short run each"
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVARNICK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build-fuzz -j"$jobs"
+  bash scripts/fuzz.sh 30
+}
 
-echo "== Windows build, tested under Wine"
-bash scripts/build-windows.sh --test
+stage_windows() {
+  echo "== Windows build, tested under Wine"
+  bash scripts/build-windows.sh --test
+}
+
+timings=()
+for stage in "${stages[@]}"; do
+  [ -z "$only" ] || [ "$only" = "$stage" ] || continue
+  started=$SECONDS
+  "stage_$stage"
+  timings+=("$(printf '%-9s %4d s' "$stage" $((SECONDS - started)))")
+  echo "== $stage: $((SECONDS - started)) s"
+done
+
+echo "== Time of each stage"
+printf '%s\n' "${timings[@]}"

@@ -70,5 +70,26 @@ grep -q "no display" "$WORK/run/err" || fail "run.sh without a display says: $(c
 [ ! -s "$WORK/run/bin/calls" ] || fail "run.sh without a display went on to: $(cat "$WORK/run/bin/calls")"
 [ ! -e "$repo/build" ] || fail "run.sh without a display made build/"
 
+# test.sh --only runs the one stage it names, and says how long it took; a
+# stage it does not know is refused before anything is installed or built.
+cp "$SOURCE_DIR/scripts/test.sh" "$SOURCE_DIR/scripts/build-windows.sh" "$repo/scripts/"
+make_bin "$WORK/only/bin" 0 yes
+printf '#!/bin/bash\necho "ctest $*" >>"%s/calls"\n' "$WORK/only/bin" >"$WORK/only/bin/ctest"
+chmod +x "$WORK/only/bin/ctest"
+got=0
+PATH="$WORK/only/bin:/usr/bin:/bin" bash "$repo/scripts/test.sh" --only windows >"$WORK/only/out" 2>&1 || got=$?
+[ "$got" -eq 0 ] || fail "test.sh --only windows: exit $got: $(cat "$WORK/only/out")"
+grep -q -- "-B build-win" "$WORK/only/bin/calls" || fail "test.sh --only windows did not build build-win/"
+grep -q "ctest --test-dir build-win" "$WORK/only/bin/calls" || fail "test.sh --only windows ran no Windows tests"
+! grep -qE -- "-B build( |-asan|-fuzz)" "$WORK/only/bin/calls" ||
+  fail "test.sh --only windows ran other stages too: $(cat "$WORK/only/bin/calls")"
+grep -qE "^windows +[0-9]+ s$" "$WORK/only/out" || fail "test.sh --only windows gave no stage time: $(cat "$WORK/only/out")"
+: >"$WORK/only/bin/calls"
+got=0
+PATH="$WORK/only/bin:/usr/bin:/bin" bash "$repo/scripts/test.sh" --only everything >"$WORK/only/out" 2>&1 || got=$?
+[ "$got" -eq 2 ] || fail "test.sh --only everything: exit $got, not 2"
+grep -q "usage" "$WORK/only/out" || fail "test.sh --only everything says: $(cat "$WORK/only/out")"
+[ ! -s "$WORK/only/bin/calls" ] || fail "test.sh --only everything went on to: $(cat "$WORK/only/bin/calls")"
+
 [ "$FAILURES" -eq 0 ] || { echo "$FAILURES failures" >&2; exit 1; }
 echo "scripts: all cases passed"
