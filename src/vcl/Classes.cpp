@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vcl/Properties.h"
+#include "vcl/Exception.h"
 
 namespace vcl {
 
@@ -108,14 +108,14 @@ void TComponent::PropertySet(const std::string&) {}
 
 void TComponent::SetProperty(const std::string& name, const PropValue& value) {
   const PropertyInfo* property = ClassType().FindProperty(name);
-  if (!property) props::ThrowUnknownProperty(name);
+  if (!property) throw Exception("Property " + name + " does not exist");
   property->set(*this, name, value);
   PropertySet(name);
 }
 
 void TComponent::SetEvent(const std::string& name, TNotifyEvent handler) {
   const EventInfo* event = ClassType().FindEvent(name);
-  if (!event) props::ThrowUnknownEvent(name);
+  if (!event) throw Exception("Event " + name + " does not exist");
   event->bind(*this, std::move(handler));
 }
 

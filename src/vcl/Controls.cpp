@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/ansi.h"
-#include "vcl/Forms.h"
+#include "vcl/Dispatch.h"
 #include "vcl/Properties.h"
 #include "vcl/Text.h"
 #include "vcl/peers/WidgetSet.h"
@@ -311,7 +311,7 @@ void TWinControl::SetFocus(bool byKeyboard) {
 void TWinControl::TabChainChanged() {
   TWinControl* top = this;
   while (top->Parent()) top = top->Parent();
-  if (auto* form = dynamic_cast<TForm*>(top)) form->UpdateTabOrder();
+  top->TabChainOfWindowChanged();
 }
 
 void TWinControl::NotifyFontChanged() {

@@ -139,6 +139,9 @@ class TWinControl : public TControl {
   void ApplyFocusPolicy();
   // Tells the form that the chain of the Tab key has to be rebuilt.
   void TabChainChanged();
+  // Called on the top-level control when the chain of the Tab key of its
+  // window has to be rebuilt; a window (the form) rebuilds it.
+  virtual void TabChainOfWindowChanged() {}
   void NotifyFontChanged() override;
 
  private:

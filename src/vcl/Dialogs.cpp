@@ -11,11 +11,6 @@
 
 namespace vcl {
 
-UiHooks& Hooks() {
-  static UiHooks hooks;
-  return hooks;
-}
-
 namespace {
 
 // The folder of the file chosen last in any file dialog; where a dialog
@@ -142,31 +137,6 @@ std::optional<std::string> TOpenDialog::CheckChoice(const std::string& path) {
   if (std::filesystem::exists(chosen, error) || std::filesystem::is_directory(chosen.parent_path(), error))
     return std::nullopt;
   return chosen.string() + "\nPath does not exist.\nCheck the path and try again.";
-}
-
-int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
-  if (Hooks().messageBox) return Hooks().messageBox(text, caption, flags);
-
-  peers::BoxIcon icon = peers::BoxIcon::None;
-  switch (flags & 0xF0u) {
-    case MB_ICONERROR: icon = peers::BoxIcon::Error; break;
-    case MB_ICONQUESTION: icon = peers::BoxIcon::Question; break;
-    case MB_ICONWARNING: icon = peers::BoxIcon::Warning; break;
-    case MB_ICONINFORMATION: icon = peers::BoxIcon::Information; break;
-    default: break;
-  }
-  const bool yesNo = (flags & 0x0Fu) == MB_YESNO;
-  const peers::BoxAnswer answer =
-      peers::WidgetSet::Current().RunMessageBox(text::DisplayText(text), text::DisplayText(caption), icon, yesNo);
-  if (!yesNo) return IDOK;
-  switch (answer) {
-    case peers::BoxAnswer::No: return IDNO;
-    // Closing the question without a choice goes on as Yes would.
-    case peers::BoxAnswer::ClosedByWindow:
-    case peers::BoxAnswer::Yes:
-    case peers::BoxAnswer::Ok: return IDYES;
-  }
-  return IDYES;
 }
 
 }  // namespace vcl

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "vcl/Boxes.h"
 #include "vcl/Classes.h"
 #include "vcl/peers/DialogPeer.h"
 
@@ -65,31 +66,5 @@ std::vector<peers::FileFilter> ParseFilter(const AnsiString& filter);
 // A default extension as a suffix: "*.gxe", ".gxe" and "gxe" give "gxe"; one
 // with wildcards gives "".
 std::string DefaultSuffix(const AnsiString& defaultExt);
-
-// Message box flags and answers.
-enum : unsigned {
-  MB_OK = 0x0,
-  MB_YESNO = 0x4,
-  MB_ICONERROR = 0x10,
-  MB_ICONQUESTION = 0x20,
-  MB_ICONWARNING = 0x30,
-  MB_ICONINFORMATION = 0x40,
-};
-enum : int { IDOK = 1, IDYES = 6, IDNO = 7 };
-
-// A modal message box centred on the screen. MB_YESNO boxes show "&Yes"
-// (default, Enter) and "&No" (cancel, Esc); closing one with its close
-// button answers IDYES. MB_OK boxes show "OK" for both Enter and Esc.
-int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags);
-
-// The seam. Tests set these; each empty member means "use the real dialog".
-struct UiHooks {
-  // Gets the dialog with its set-up; returns true and sets FileName to accept.
-  std::function<bool(TOpenDialog& dialog)> executeFileDialog;
-  std::function<int(const AnsiString& text, const AnsiString& caption, unsigned flags)> messageBox;
-  // Returns false to make the system refuse the next timer.
-  std::function<bool()> timerAvailable;
-};
-UiHooks& Hooks();
 
 }  // namespace vcl

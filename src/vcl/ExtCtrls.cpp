@@ -1,8 +1,8 @@
 #include "vcl/ExtCtrls.h"
 
-#include "vcl/Dialogs.h"
+#include "vcl/Boxes.h"
 #include "vcl/Exception.h"
-#include "vcl/Forms.h"
+#include "vcl/Dispatch.h"
 #include "vcl/Properties.h"
 #include "vcl/peers/WidgetSet.h"
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "vcl/Boxes.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Menus.h"
@@ -19,33 +20,6 @@ using peers::WidgetSet;
 TApplication* Application = nullptr;
 
 namespace {
-
-// The failure in flight, as the exception box shows it: an Exception of ours
-// with its message, any other standard exception with what() (the closest it
-// has to one), anything else with an empty message.
-Exception CurrentFailure() {
-  try {
-    throw;
-  } catch (const Exception& failure) {
-    return failure;
-  } catch (const std::exception& failure) {
-    return Exception(failure.what());
-  } catch (...) {
-    return Exception("");
-  }
-}
-
-void ShowBox(const Exception& failure) {
-  try {
-    if (Application)
-      Application->ShowException(failure);
-    else
-      MessageBox(ExceptionBoxText(failure.Message()), "", MB_OK | MB_ICONERROR);
-  } catch (...) {
-    // The box itself failed; the one place left to tell is the terminal.
-    std::fprintf(stderr, "%s\n", ExceptionBoxText(failure.Message()).c_str());
-  }
-}
 
 // Prefixes a failure while reading a description with where it happened.
 [[noreturn]] void Rethrow(const std::string& where, const Exception& failure) {
@@ -113,50 +87,6 @@ const ClassInfo* FindClass(const std::string& name) {
   for (const ClassInfo* info : kClasses)
     if (info->name == name && info->create) return info;
   return nullptr;
-}
-
-// ---------------------------------------------------------------------------
-// The failure guard
-
-AnsiString ExceptionBoxText(const AnsiString& message) {
-  if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
-  return message;
-}
-
-namespace {
-
-// How many dispatches are running, one inside the other (a modal dialog's
-// loop inside a handler runs dispatches of its own).
-int dispatchDepth = 0;
-
-}  // namespace
-
-TDispatchScope::TDispatchScope() { ++dispatchDepth; }
-TDispatchScope::~TDispatchScope() { --dispatchDepth; }
-
-void InvokeGuarded(const TNotifyEvent& handler, TObject* sender) {
-  if (!handler) return;
-  try {
-    const TDispatchScope dispatch;
-    // `handler` is usually the component's own event field, which the handler
-    // may rebind or clear while it runs; the call must not run on a function
-    // that has been destroyed under it. Handlers are bound methods whose state
-    // lives in their form, so the copy behaves as the original.
-    const TNotifyEvent running = handler;
-    running(sender);
-  } catch (...) {
-    ShowBox(CurrentFailure());
-  }
-}
-
-void RaiseEvent(const TNotifyEvent& handler, TObject* sender) {
-  if (dispatchDepth == 0) {
-    InvokeGuarded(handler, sender);
-    return;
-  }
-  if (!handler) return;
-  const TNotifyEvent running = handler;
-  running(sender);
 }
 
 // ---------------------------------------------------------------------------
@@ -372,12 +302,16 @@ void TForm::LoadDescription(const FormDescription& description, const Publisher&
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
   peer_ = WidgetSet::Current().CreateApplication(*this, argc, argv);
   Application = this;
+  FailureBox() = [this](const Exception& failure) { ShowException(failure); };
 }
 
 TApplication::~TApplication() {
   // Forms first: their native windows need the application peer that goes last.
   DestroyComponents();
-  if (Application == this) Application = nullptr;
+  if (Application == this) {
+    Application = nullptr;
+    FailureBox() = nullptr;
+  }
   peer_.reset();
 }
 
@@ -414,7 +348,7 @@ void TApplication::ShowException(const Exception& failure) {
 
 void TApplication::HandleException() {
   if (!std::current_exception()) return;
-  ShowBox(CurrentFailure());
+  ShowFailure(CurrentFailure());
 }
 
 void Halt(int status) {

@@ -9,6 +9,7 @@
 
 #include "vcl/Classes.h"
 #include "vcl/Controls.h"
+#include "vcl/Dispatch.h"
 #include "vcl/Exception.h"
 #include "vcl/peers/ApplicationPeer.h"
 #include "vcl/peers/FormPeer.h"
@@ -109,6 +110,7 @@ class TForm : public TWinControl, public peers::FormSink {
   // Rebuilds the chain of the Tab key from the TabOrder of the controls:
   // siblings in TabOrder, a frame's controls at the frame's own place.
   void UpdateTabOrder();
+  void TabChainOfWindowChanged() override { UpdateTabOrder(); }
 
   // From the peer.
   void AboutToShow() override;
@@ -136,35 +138,6 @@ class TForm : public TWinControl, public peers::FormSink {
   bool loading_ = false;
   bool destroying_ = false;
 };
-
-// Runs a handler for something that came from the widget set's event loop
-// (a user action, a tick of a system timer) inside the failure guard. This is
-// the outermost dispatch of all that follows from it: a failure in the
-// handler, or in an event that a setter raises inside it, ends the handler
-// where it stands and is shown in the standard exception box once; nothing
-// escapes into the widget set's loop. The handler runs from a copy, so it may
-// rebind or clear its own event.
-void InvokeGuarded(const TNotifyEvent& handler, TObject* sender);
-
-// Raises an event from code (a setter, Click). Inside a dispatch the handler
-// is a plain call, so that its failure unwinds through the setter to the
-// dispatch; outside of any, the event is a dispatch of its own.
-void RaiseEvent(const TNotifyEvent& handler, TObject* sender);
-
-// Marks code that catches failures itself, such as the start-up steps, as a
-// dispatch: events raised inside it unwind to its own catch.
-class TDispatchScope {
- public:
-  TDispatchScope();
-  ~TDispatchScope();
-  TDispatchScope(const TDispatchScope&) = delete;
-  TDispatchScope& operator=(const TDispatchScope&) = delete;
-};
-
-// The text that the standard exception box shows for a message: a full stop
-// is added when the message is not empty and its last character's code is
-// greater than that of '.'.
-AnsiString ExceptionBoxText(const AnsiString& message);
 
 class TApplication : public TComponent, public peers::ApplicationSink {
  public:

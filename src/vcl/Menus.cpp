@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "vcl/Forms.h"
+#include "vcl/Dispatch.h"
 #include "vcl/Properties.h"
 #include "vcl/Text.h"
 #include "vcl/peers/WidgetSet.h"

@@ -69,8 +69,4 @@ void ThrowBadValue(const std::string& name, const PropValue& value) {
   throw Exception("Invalid property value " + shown + " for " + name);
 }
 
-void ThrowUnknownProperty(const std::string& name) { throw Exception("Property " + name + " does not exist"); }
-
-void ThrowUnknownEvent(const std::string& name) { throw Exception("Event " + name + " does not exist"); }
-
 }  // namespace vcl::props

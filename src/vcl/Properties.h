@@ -20,8 +20,6 @@ const std::string& StringValue(const std::string& name, const PropValue& value);
 const std::string& IdentValue(const std::string& name, const PropValue& value);
 const std::vector<std::string>& SetValue(const std::string& name, const PropValue& value);
 [[noreturn]] void ThrowBadValue(const std::string& name, const PropValue& value);
-[[noreturn]] void ThrowUnknownProperty(const std::string& name);
-[[noreturn]] void ThrowUnknownEvent(const std::string& name);
 
 // The identifiers a property takes, each with the value it stands for.
 template <class T>

@@ -1,9 +1,11 @@
 // The whole class library.
 #pragma once
 
+#include "vcl/Boxes.h"
 #include "vcl/Classes.h"
 #include "vcl/Controls.h"
 #include "vcl/Dialogs.h"
+#include "vcl/Dispatch.h"
 #include "vcl/Exception.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
