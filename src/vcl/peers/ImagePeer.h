@@ -1,20 +1,27 @@
 // The picture control's peer.
 #pragma once
 
-#include "vcl/peers/Peer.h"
+#include <array>
+#include <cstdint>
 
-namespace vcl {
-class TBitmap;
-}
+#include "vcl/peers/Peer.h"
 
 namespace vcl::peers {
 
+// A picture of 32 x 32 pixels in 256 colours: each pixel, row by row from
+// the top, is an index into the colour table, whose entries are 0xRRGGBB.
+struct IndexedImage {
+  static constexpr int kSide = 32;
+  std::array<std::uint8_t, kSide * kSide> pixels{};
+  std::array<std::uint32_t, 256> colors{};
+  bool operator==(const IndexedImage&) const = default;
+};
+
 class ImagePeer : public virtual ControlPeer {
  public:
-  // Shows `bitmap` at its natural size from now on (it outlives the peer),
-  // and again each time Repaint is called after it changed.
-  virtual void ShowBitmap(const TBitmap* bitmap) = 0;
-  virtual void Repaint() = 0;
+  // Shows `image` at its natural size, one screen pixel for each of its
+  // pixels, from now on; the peer keeps a copy.
+  virtual void ShowImage(const IndexedImage& image) = 0;
 };
 
 }  // namespace vcl::peers

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vcl/Graphics.h"
 #include "vcl/qt/QtControl.h"
 #include "vcl/qt/QtWidgetSet.h"
 
@@ -468,20 +467,14 @@ class QtLabel : public QtControl, public peers::LabelPeer {
 // ---------------------------------------------------------------------------
 // Picture
 
-// Shows the bitmap at its natural size in its own colour table.
+// Shows the picture at its natural size in its own colour table.
 class ImageWidget : public QWidget {
  public:
-  const TBitmap* bitmap = nullptr;
+  QImage image;
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    if (!bitmap) return;
-    QImage image(TBitmap::kWidth, TBitmap::kHeight, QImage::Format_Indexed8);
-    QList<QRgb> colors(256);
-    for (int i = 0; i < 256; ++i) colors[i] = 0xFF000000u | bitmap->PaletteColor(i);
-    image.setColorTable(colors);
-    for (int row = 0; row < TBitmap::kHeight; ++row)
-      std::memcpy(image.scanLine(row), bitmap->ScanLine(row), TBitmap::kWidth);
+    if (image.isNull()) return;
     QPainter painter(this);
     painter.drawImage(0, 0, image);
   }
@@ -490,11 +483,10 @@ class ImageWidget : public QWidget {
 class QtImage : public QtControl, public peers::ImagePeer {
  public:
   QtImage() : QtControl(new ImageWidget) {}
-  void ShowBitmap(const TBitmap* bitmap) override {
-    static_cast<ImageWidget*>(Widget())->bitmap = bitmap;
+  void ShowImage(const peers::IndexedImage& image) override {
+    static_cast<ImageWidget*>(Widget())->image = ToQImage(image);
     Widget()->update();
   }
-  void Repaint() override { Widget()->update(); }
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QImage>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -6,6 +7,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <cstring>
 
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
@@ -32,6 +34,16 @@ std::string PathBytes(const QString& path) {
 
 QString PathText(const std::string& bytes) {
   return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+QImage ToQImage(const peers::IndexedImage& picture) {
+  constexpr int side = peers::IndexedImage::kSide;
+  QImage image(side, side, QImage::Format_Indexed8);
+  QList<QRgb> colors(256);
+  for (int i = 0; i < 256; ++i) colors[i] = 0xFF000000u | picture.colors[static_cast<std::size_t>(i)];
+  image.setColorTable(colors);
+  for (int row = 0; row < side; ++row) std::memcpy(image.scanLine(row), picture.pixels.data() + row * side, side);
+  return image;
 }
 
 QString StripAccessKey(const QString& caption) {

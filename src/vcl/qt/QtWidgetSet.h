@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "vcl/peers/DialogPeer.h"
+#include "vcl/peers/ImagePeer.h"
 
 class QAction;
 class QMenuBar;
@@ -42,6 +44,8 @@ QString PathText(const std::string& bytes);
 
 // A caption without its access-key marks: "&&" becomes "&", a single '&' goes.
 QString StripAccessKey(const QString& caption);
+// The picture as an image of Qt's, in its own colour table.
+QImage ToQImage(const peers::IndexedImage& picture);
 
 // "MS Sans Serif" and friends are Windows bitmap fonts that Linux lacks; they
 // are drawn in an installed sans-serif font instead. Safe to call repeatedly.

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <cwctype>
 
-#include "vcl/Graphics.h"
 #include "vcl/Text.h"
 #include "vcl/win32/Win32Control.h"
 #include "vcl/win32/Win32WidgetSet.h"
@@ -585,41 +584,41 @@ class Win32Label : public Win32Control, public peers::LabelPeer {
 class Win32Image : public Win32Control, public peers::ImagePeer {
  public:
   Win32Image() : Win32Control(kImageClass, 0) {}
-  void ShowBitmap(const TBitmap* bitmap) override {
-    bitmap_ = bitmap;
-    Repaint();
+  void ShowImage(const peers::IndexedImage& image) override {
+    image_ = image;
+    shown_ = true;
+    InvalidateRect(Window(), nullptr, TRUE);
   }
-  void Repaint() override { InvalidateRect(Window(), nullptr, TRUE); }
 
   static void Paint(HWND window, HDC dc) {
     auto* self = dynamic_cast<Win32Image*>(Win32Control::Of(window));
-    if (!self || !self->bitmap_) return;
-    const TBitmap& bitmap = *self->bitmap_;
+    if (!self || !self->shown_) return;
+    constexpr int side = peers::IndexedImage::kSide;
+    const peers::IndexedImage& image = self->image_;
     struct {
       BITMAPINFOHEADER header;
       RGBQUAD colors[256];
     } info{};
     info.header.biSize = sizeof info.header;
-    info.header.biWidth = TBitmap::kWidth;
-    info.header.biHeight = -TBitmap::kHeight;  // top-down, as ScanLine counts rows
+    info.header.biWidth = side;
+    info.header.biHeight = -side;  // top-down, as the pixels are kept
     info.header.biPlanes = 1;
     info.header.biBitCount = 8;
     info.header.biCompression = BI_RGB;
     info.header.biClrUsed = 256;
-    for (int i = 0; i < 256; ++i) {
-      const std::uint32_t rgb = bitmap.PaletteColor(i);
+    for (std::size_t i = 0; i < 256; ++i) {
+      const std::uint32_t rgb = image.colors[i];
       info.colors[i] = RGBQUAD{static_cast<BYTE>(rgb & 0xFF), static_cast<BYTE>((rgb >> 8) & 0xFF),
                                static_cast<BYTE>((rgb >> 16) & 0xFF), 0};
     }
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(TBitmap::kWidth * TBitmap::kHeight));
-    for (int row = 0; row < TBitmap::kHeight; ++row)
-      std::memcpy(pixels.data() + row * TBitmap::kWidth, bitmap.ScanLine(row), TBitmap::kWidth);
-    SetDIBitsToDevice(dc, 0, 0, TBitmap::kWidth, TBitmap::kHeight, 0, 0, 0, TBitmap::kHeight, pixels.data(),
+    // Rows of 32 one-byte pixels are already whole DWORDs, as DIBs want.
+    SetDIBitsToDevice(dc, 0, 0, side, side, 0, 0, 0, side, image.pixels.data(),
                       reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS);
   }
 
  private:
-  const TBitmap* bitmap_ = nullptr;
+  peers::IndexedImage image_;
+  bool shown_ = false;
 };
 
 }  // namespace

@@ -111,10 +111,12 @@ class FakeGroupBox : public FakeControl, public GroupBoxPeer {
 
 class FakeImage : public FakeControl, public ImagePeer {
  public:
-  void ShowBitmap(const vcl::TBitmap* b) override { bitmap = b; }
-  void Repaint() override { ++repaints; }
-  const vcl::TBitmap* bitmap = nullptr;
-  int repaints = 0;
+  void ShowImage(const IndexedImage& i) override {
+    image = i;
+    ++shown;
+  }
+  IndexedImage image;
+  int shown = 0;
 };
 
 class FakeMainMenu;
