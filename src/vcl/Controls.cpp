@@ -762,21 +762,6 @@ void TTrackBar::SetTickStyle(TTickStyle style) {
 // ---------------------------------------------------------------------------
 // TImage
 
-namespace {
-
-// What the widget set draws of a bitmap: its pixels and colour table, never
-// its file form.
-peers::IndexedImage ImageOf(const TBitmap& bitmap) {
-  static_assert(TBitmap::kWidth == peers::IndexedImage::kSide && TBitmap::kHeight == peers::IndexedImage::kSide);
-  peers::IndexedImage image;
-  for (int row = 0; row < TBitmap::kHeight; ++row)
-    std::copy_n(bitmap.ScanLine(row), TBitmap::kWidth, image.pixels.begin() + row * TBitmap::kWidth);
-  for (int i = 0; i < 256; ++i) image.colors[static_cast<std::size_t>(i)] = bitmap.PaletteColor(i);
-  return image;
-}
-
-}  // namespace
-
 struct ImageProperties {
   static void PictureData(TImage& image, const std::string& name, const PropValue& value) {
     if (value.kind != PropValue::Kind::Bytes) props::ThrowBadValue(name, value);
@@ -812,8 +797,8 @@ TImage::TImage(TComponent* owner) : TControl(owner), picture_(std::make_unique<T
   auto peer = WidgetSet::Current().CreateImage();
   image_ = peer.get();
   SetPeer(std::move(peer));
-  image_->ShowImage(ImageOf(*picture_->Bitmap()));
-  picture_->OnChange = [this] { image_->ShowImage(ImageOf(*picture_->Bitmap())); };
+  image_->ShowImage(IndexedImageOf(*picture_->Bitmap()));
+  picture_->OnChange = [this] { image_->ShowImage(IndexedImageOf(*picture_->Bitmap())); };
 }
 
 TImage::~TImage() { picture_->OnChange = nullptr; }

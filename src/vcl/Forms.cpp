@@ -340,7 +340,16 @@ void TApplication::Run() {
 
 void TApplication::Terminate() { peer_->Terminate(); }
 
-bool TApplication::SetIcon(std::span<const std::uint8_t> imageFile) { return peer_->SetIcon(imageFile); }
+bool TApplication::SetIcon(std::span<const std::uint8_t> bitmapFile) {
+  // The widget set gets the pixels; it never reads a file form itself.
+  TBitmap bitmap;
+  try {
+    bitmap.LoadFromBytes(bitmapFile);
+  } catch (const Exception&) {
+    return false;
+  }
+  return peer_->SetIcon(IndexedImageOf(bitmap));
+}
 
 void TApplication::ShowException(const Exception& failure) {
   MessageBox(ExceptionBoxText(failure.Message()), title_, MB_OK | MB_ICONERROR);

@@ -164,7 +164,7 @@ class TApplication : public TComponent, public peers::ApplicationSink {
   void Terminate();
   // Gives every window of the application this icon (a PNG, BMP or ICO file
   // image); false when the bytes are no image.
-  bool SetIcon(std::span<const std::uint8_t> imageFile);
+  bool SetIcon(std::span<const std::uint8_t> bitmapFile);
   // The standard exception box: caption Title(), error icon, OK.
   void ShowException(const Exception& failure);
   // Shows the failure being handled (call inside a catch block).

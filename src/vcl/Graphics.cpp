@@ -20,6 +20,15 @@ void TBitmap::LoadFromBytes(std::span<const std::uint8_t> file) {
   std::copy(file.begin(), file.end(), file_.begin());
 }
 
+peers::IndexedImage IndexedImageOf(const TBitmap& bitmap) {
+  static_assert(TBitmap::kWidth == peers::IndexedImage::kSide && TBitmap::kHeight == peers::IndexedImage::kSide);
+  peers::IndexedImage image;
+  for (int row = 0; row < TBitmap::kHeight; ++row)
+    std::copy_n(bitmap.ScanLine(row), TBitmap::kWidth, image.pixels.begin() + row * TBitmap::kWidth);
+  for (int i = 0; i < 256; ++i) image.colors[static_cast<std::size_t>(i)] = bitmap.PaletteColor(i);
+  return image;
+}
+
 std::uint8_t* TBitmap::ScanLine(int row) {
   if (row < 0 || row >= kHeight) throw Exception("Scan line index out of range");
   return file_.data() + icon::kPixelArrayOffset + icon::PixelArrayRowOffset(static_cast<std::size_t>(row));

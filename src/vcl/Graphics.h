@@ -10,6 +10,7 @@
 
 #include "icon/bitmap_file.h"
 #include "vcl/Classes.h"
+#include "vcl/peers/ImagePeer.h"
 
 namespace vcl {
 
@@ -39,6 +40,10 @@ class TBitmap : public TObject {
  private:
   std::array<std::uint8_t, kFileSize> file_{};
 };
+
+// What a widget set draws of a bitmap: its pixels and colour table, never
+// its file form.
+peers::IndexedImage IndexedImageOf(const TBitmap& bitmap);
 
 class TPicture : public TObject {
  public:

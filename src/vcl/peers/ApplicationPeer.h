@@ -2,9 +2,9 @@
 // settings.
 #pragma once
 
-#include <cstdint>
-#include <span>
 #include <string>
+
+#include "vcl/peers/ImagePeer.h"
 
 namespace vcl::peers {
 
@@ -22,8 +22,8 @@ class ApplicationPeer {
   virtual ~ApplicationPeer() = default;
   // The name the desktop shows for the program.
   virtual void SetTitle(const std::string& title) = 0;
-  // Every window's icon, from an image file's bytes; false when they are no image.
-  virtual bool SetIcon(std::span<const std::uint8_t> imageFile) = 0;
+  // Every window's icon; false when the system could not make one of it.
+  virtual bool SetIcon(const IndexedImage& image) = 0;
   // Runs the event loop until Terminate.
   virtual void Run() = 0;
   virtual void Terminate() = 0;

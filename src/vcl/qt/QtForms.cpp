@@ -411,10 +411,8 @@ class QtApplication : public peers::ApplicationPeer {
     // display name is left alone: Qt would append it to every window title.
     QCoreApplication::setApplicationName(FromUtf8(title));
   }
-  bool SetIcon(std::span<const std::uint8_t> imageFile) override {
-    const QImage image = QImage::fromData(imageFile.data(), static_cast<int>(imageFile.size()));
-    if (image.isNull()) return false;
-    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
+  bool SetIcon(const peers::IndexedImage& image) override {
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(ToQImage(image))));
     return true;
   }
   void Run() override { QApplication::exec(); }

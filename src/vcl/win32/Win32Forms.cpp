@@ -554,22 +554,30 @@ namespace {
 // ---------------------------------------------------------------------------
 // Application
 
-// The icon of every window from a 32 x 32, 8-bit bitmap file: its header,
-// colour table and rows, twice as high for the mask that follows, opaque.
-HICON IconFromBitmapFile(std::span<const std::uint8_t> file) {
-  if (file.size() < 14 + 40 || file[0] != 'B' || file[1] != 'M') return nullptr;
-  auto get32 = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(file[at] | file[at + 1] << 8 | file[at + 2] << 16 | file[at + 3] << 24);
-  };
-  const std::uint32_t pixels = get32(10);
-  if (get32(14) != 40 || get32(18) != 32 || get32(22) != 32 || (file[28] | file[29] << 8) != 8 ||
-      pixels + 1024 > file.size() || pixels < 14 + 40)
-    return nullptr;
-  std::vector<std::uint8_t> image(file.begin() + 14, file.begin() + pixels);
-  image.insert(image.end(), file.begin() + pixels, file.begin() + pixels + 1024);
-  image.resize(image.size() + 128, 0);  // the mask: every pixel opaque
-  image[8] = 64;                        // the height counts the mask's rows
-  return CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE, 0x00030000, 32, 32, 0);
+// An icon of the picture: its colours opaque, every pixel shown.
+HICON IconFromImage(const peers::IndexedImage& image) {
+  constexpr int side = peers::IndexedImage::kSide;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = side;
+  info.bmiHeader.biHeight = -side;  // top-down, as the pixels are kept
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const HDC screen = GetDC(nullptr);
+  const HBITMAP color = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  if (!color) return nullptr;
+  auto* pixels = static_cast<std::uint32_t*>(bits);  // 0xAARRGGBB, as a 32-bit DIB holds them
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) pixels[i] = 0xFF000000u | image.colors[image.pixels[i]];
+  const std::vector<std::uint8_t> opaque(side * side / 8, 0);
+  const HBITMAP mask = CreateBitmap(side, side, 1, 1, opaque.data());
+  ICONINFO parts{TRUE, 0, 0, mask, color};
+  const HICON icon = mask ? CreateIconIndirect(&parts) : nullptr;
+  DeleteObject(color);
+  if (mask) DeleteObject(mask);
+  return icon;
 }
 
 class Win32Application : public peers::ApplicationPeer {
@@ -583,18 +591,16 @@ class Win32Application : public peers::ApplicationPeer {
     // A Windows program is named by its windows' captions and its file's
     // version resource; nothing else shows a title.
   }
-  bool SetIcon(std::span<const std::uint8_t> imageFile) override {
-    // The program's own MAINICON resource, when it has one, is the icon
-    // Explorer shows too; the picture handed over is the same one.
-    HICON icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, 0, 0,
-                                                LR_DEFAULTSIZE | LR_SHARED));
-    if (!icon) icon = IconFromBitmapFile(imageFile);
+  bool SetIcon(const peers::IndexedImage& image) override {
+    const HICON icon = IconFromImage(image);
     if (!icon) return false;
-    programIcon = icon;
     for (Win32Form* form : Forms()) {
       SendMessageW(form->Frame(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
       SendMessageW(form->Frame(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     }
+    // No window shows the one before any more.
+    if (programIcon) DestroyIcon(programIcon);
+    programIcon = icon;
     return true;
   }
   void Run() override {

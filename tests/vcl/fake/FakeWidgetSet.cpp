@@ -49,10 +49,14 @@ class FakeApplication : public ApplicationPeer {
   explicit FakeApplication(ApplicationSink& sink) { FakeWidgetSet::Instance().application = &sink; }
   ~FakeApplication() override { FakeWidgetSet::Instance().application = nullptr; }
   void SetTitle(const std::string& t) override { title = t; }
-  bool SetIcon(std::span<const std::uint8_t> bytes) override { return !bytes.empty(); }
+  bool SetIcon(const IndexedImage& i) override {
+    icon = i;
+    return true;
+  }
   void Run() override { running = true; }
   void Terminate() override { running = false; }
   std::string title;
+  IndexedImage icon;
   bool running = false;
 };
 

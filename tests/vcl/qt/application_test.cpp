@@ -91,37 +91,36 @@ TEST_F(ApplicationTest, ClosingAnotherWindowDoesNotEndTheLoop) {
   delete main;
 }
 
-QByteArray ImageFile(const char* format) {
-  QImage image(32, 32, QImage::Format_ARGB32);
-  image.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, format);
-  return bytes;
-}
-
-class Icons : public ApplicationTest, public ::testing::WithParamInterface<const char*> {};
-
-TEST_P(Icons, ImageFileBecomesTheWindowIcon) {
+// The program's icon comes in the icon's bitmap file form; the window shows
+// its pixels in its colour table.
+TEST_F(ApplicationTest, BitmapFileBecomesTheWindowIcon) {
   QApplication::setWindowIcon(QIcon());
-  const QByteArray file = ImageFile(GetParam());
-  ASSERT_FALSE(file.isEmpty());
-  EXPECT_TRUE(Application->SetIcon(
-      std::span(reinterpret_cast<const std::uint8_t*>(file.constData()), static_cast<std::size_t>(file.size()))));
+  vcl::TBitmap bitmap;
+  constexpr int kIndex = 9;
+  bitmap.ScanLine(5)[5] = kIndex;
+  const auto file = bitmap.FileBytes();
+  EXPECT_TRUE(Application->SetIcon(file));
   const QIcon icon = QApplication::windowIcon();
   ASSERT_FALSE(icon.isNull());
-  EXPECT_EQ(icon.pixmap(32, 32).toImage().pixel(5, 5) & 0xFFFFFF, 0xFF0000u);
+  const QImage shown = icon.pixmap(32, 32).toImage();
+  EXPECT_EQ(shown.pixel(5, 5) & 0xFFFFFF, bitmap.PaletteColor(kIndex));
+  EXPECT_EQ(shown.pixel(6, 5) & 0xFFFFFF, bitmap.PaletteColor(0));
   auto form = vcl_testing::MakeForm();
   EXPECT_FALSE(vcl::qt::WidgetOf(*form)->windowIcon().isNull());
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, Icons, ::testing::Values("PNG", "BMP", "ICO"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
-
 TEST_F(ApplicationTest, BytesThatAreNoImageAreRefused) {
   const std::uint8_t junk[] = {1, 2, 3, 4, 5};
   EXPECT_FALSE(Application->SetIcon(junk));
+  // A picture file of another form is not the icon's bitmap file either.
+  QImage image(32, 32, QImage::Format_ARGB32);
+  image.fill(Qt::red);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  EXPECT_FALSE(Application->SetIcon(
+      std::span(reinterpret_cast<const std::uint8_t*>(png.constData()), static_cast<std::size_t>(png.size()))));
 }
 
 class HaltDeathTest : public ApplicationTest, public ::testing::WithParamInterface<int> {
