@@ -65,6 +65,17 @@ std::string WindowText(HWND window) {
   return Narrow(text);
 }
 
+BITMAPINFOHEADER PictureHeader(WORD bitCount) {
+  BITMAPINFOHEADER header{};
+  header.biSize = sizeof header;
+  header.biWidth = peers::IndexedImage::kSide;
+  header.biHeight = -peers::IndexedImage::kSide;  // top-down
+  header.biPlanes = 1;
+  header.biBitCount = bitCount;
+  header.biCompression = BI_RGB;
+  return header;
+}
+
 wchar_t AccessKeyOf(const std::string& caption) {
   // Alt+letter arrives as one UTF-16 unit: a key past it is none.
   const char32_t key = text::AccessKey(caption);
@@ -599,12 +610,7 @@ class Win32Image : public Win32Control, public peers::ImagePeer {
       BITMAPINFOHEADER header;
       RGBQUAD colors[256];
     } info{};
-    info.header.biSize = sizeof info.header;
-    info.header.biWidth = side;
-    info.header.biHeight = -side;  // top-down, as the pixels are kept
-    info.header.biPlanes = 1;
-    info.header.biBitCount = 8;
-    info.header.biCompression = BI_RGB;
+    info.header = PictureHeader(8);
     info.header.biClrUsed = 256;
     for (std::size_t i = 0; i < 256; ++i) {
       const std::uint32_t rgb = image.colors[i];

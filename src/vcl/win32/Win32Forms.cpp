@@ -558,12 +558,7 @@ namespace {
 HICON IconFromImage(const peers::IndexedImage& image) {
   constexpr int side = peers::IndexedImage::kSide;
   BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = side;
-  info.bmiHeader.biHeight = -side;  // top-down, as the pixels are kept
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
+  info.bmiHeader = PictureHeader(32);
   void* bits = nullptr;
   const HDC screen = GetDC(nullptr);
   const HBITMAP color = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

@@ -56,6 +56,9 @@ std::string WindowText(HWND window);
 // The access key of a caption: the character after a single '&', in upper
 // case; 0 when it has none.
 wchar_t AccessKeyOf(const std::string& caption);
+// The header of a top-down picture of the picture control's size (rows from
+// the top, as an IndexedImage keeps them) with `bitCount` bits a pixel.
+BITMAPINFOHEADER PictureHeader(WORD bitCount);
 
 // Handles the keys that a window's controls take before the windows see
 // them: access keys (Alt+letter), Enter on a button, Tab between controls.
