@@ -294,12 +294,15 @@ void TForm_GXE::Button_Save_AsClick(TObject*) {
   TrackBar1->SetPosition(0);
   if (!SaveDialog1->Execute()) return;
   TargetFileName = SaveDialog1->FileName;
-  if (platform::FileExists(TargetFileName) &&
-      MessageBox("Overwrite Existing File?", "Warning", MB_YESNO | MB_ICONWARNING) == IDNO) {
+  // What the user confirmed is what happens: an existing file is replaced
+  // only after the question, and a name that was free is only ever made
+  // new, so a file that appears there meanwhile is never replaced.
+  const bool existing = platform::FileExists(TargetFileName);
+  if (existing && MessageBox("Overwrite Existing File?", "Warning", MB_YESNO | MB_ICONWARNING) == IDNO) {
     SetStatus("Header Not Saved To File! (Save As)");
     return;
   }
-  SaveHeaderAs();
+  SaveHeaderAs(existing ? platform::PlaceMode::Replace : platform::PlaceMode::New);
 }
 
 void TForm_GXE::Button_Save_BMPClick(TObject*) {
@@ -439,11 +442,7 @@ void TForm_GXE::SaveHeader() {
   }
 }
 
-void TForm_GXE::SaveHeaderAs() {
-  // An existing target was confirmed by the command; a target that was not
-  // there is made new, so a file that appears there meanwhile is refused.
-  const platform::PlaceMode mode =
-      platform::NameTaken(TargetFileName) ? platform::PlaceMode::Replace : platform::PlaceMode::New;
+void TForm_GXE::SaveHeaderAs(platform::PlaceMode mode) {
   switch (gxe::SaveHeaderAs(LoadedFileName, TargetFileName, gxe::HeaderImage, EditTexts(), mode)) {
     case gxe::SaveAsResult::Saved:
       SetStatus("Current File (Save As): " + TargetFileName);

@@ -55,7 +55,9 @@ class TForm_GXE : public vcl::TForm {
   bool ReadIconFrame(int n);
   gxe::HeaderTexts EditTexts() const;
   void SaveHeader();
-  void SaveHeaderAs();
+  // Copies the loaded file to the target with the edited header; `mode`
+  // says whether the user confirmed replacing an existing file.
+  void SaveHeaderAs(platform::PlaceMode mode);
   void ShowHeader();
   void PrepareSaveDialog(std::uint8_t selector);
   void DrawIcon();

@@ -288,6 +288,24 @@ TEST_F(WindowTest, SaveAsOntoTheLoadedFileItselfIsRefusedAndLeavesIt) {
   }
 }
 
+#ifndef _WIN32
+// Only what the user was asked about is replaced: a name that held no file
+// when the dialog closed (here a dangling symbolic link, which is no file)
+// is only ever made new, so the copy is refused and the link stays.
+TEST_F(WindowTest, SaveAsOntoANameThatHeldNoFileNeverReplacesIt) {
+  const std::string file = MakeFile("src.gxe", 1, 1024);
+  const std::string target = dir.file("dangling.gxe");
+  ASSERT_EQ(::symlink(dir.file("nowhere.gxe").c_str(), target.c_str()), 0);
+  Load(file);
+  dialogAnswers.push_back(target);
+  form->Button_Save_As->Click();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(Status(), "Cannot Create File (Save As): " + target);
+  EXPECT_TRUE(std::filesystem::is_symlink(target));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere.gxe")));
+}
+#endif
+
 TEST_F(WindowTest, SaveAsWhenTheLoadedFileIsGoneCreatesNothing) {
   const std::string file = MakeFile("src.gxe", 1, 1024);
   Load(file);
