@@ -113,7 +113,7 @@ BENCHMARK(BM_AnimationCpu)->Arg(3)->Arg(4194303)->UseManualTime()->Iterations(1)
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   ::benchmark::Initialize(&argc, argv);
-  vcl::TApplication application(argc, argv);
+  vcl::TApplication application;
   application.SetTitle("Varnick");
   ::benchmark::RunSpecifiedBenchmarks();
   ::benchmark::Shutdown();

@@ -1,11 +1,12 @@
-# varnick_gtest(NAME PREFIX prefix SOURCES ... [LIBRARIES ...] [OWN_MAIN]
+# varnick_gtest(NAME PREFIX prefix SOURCES ... [LIBRARIES ...] [UI]
 #               [PRETTY_VALUES] [ENVIRONMENT VAR=value] [RESOURCE_LOCK name]
 #               [WHOLE])
 #
 # One GoogleTest executable, linked with the test-support library, whose tests
 # CTest runs under the name PREFIX + the GoogleTest name (the folder's name
-# and a dot, by custom). OWN_MAIN: the sources hold main(), as where an
-# application object must outlive every test. PRETTY_VALUES: names of
+# and a dot, by custom). UI: the program runs the class library, so its
+# main is tests/support/ui_test_main.cpp, whose application object outlives
+# every test. PRETTY_VALUES: names of
 # parameterized tests show the value rather than its index. ENVIRONMENT: one
 # variable set for every test (gtest_discover_tests splits a list, so only
 # one). RESOURCE_LOCK: no two tests that hold the same lock run at once.
@@ -16,12 +17,15 @@
 # executable runs under Wine (CMAKE_CROSSCOMPILING_EMULATOR), for discovery
 # as for the tests.
 function(varnick_gtest name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "OWN_MAIN;PRETTY_VALUES;WHOLE" "PREFIX;ENVIRONMENT;RESOURCE_LOCK" "SOURCES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "UI;PRETTY_VALUES;WHOLE" "PREFIX;ENVIRONMENT;RESOURCE_LOCK" "SOURCES;LIBRARIES")
+  if(arg_UI)
+    list(APPEND arg_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/ui_test_main.cpp)
+  endif()
   if(NOT arg_PREFIX OR NOT arg_SOURCES)
     message(FATAL_ERROR "varnick_gtest(${name}): PREFIX and SOURCES are needed")
   endif()
   add_executable(${name} ${arg_SOURCES})
-  if(arg_OWN_MAIN)
+  if(arg_UI)
     set(gtest GTest::gtest)
   else()
     set(gtest GTest::gtest_main)

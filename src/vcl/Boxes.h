@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "vcl/Classes.h"
+#include "vcl/peers/TimerPeer.h"
 
 namespace vcl {
 
@@ -31,8 +33,10 @@ struct UiHooks {
   // Gets the dialog with its set-up; returns true and sets FileName to accept.
   std::function<bool(TOpenDialog& dialog)> executeFileDialog;
   std::function<int(const AnsiString& text, const AnsiString& caption, unsigned flags)> messageBox;
-  // Returns false to make the system refuse the next timer.
-  std::function<bool()> timerAvailable;
+  // Makes the system timers of the timers created from then on: a clock of
+  // the test's own instead of the system's (real time cannot be waited for
+  // exactly), which can also refuse a timer as a system without any left.
+  std::function<std::unique_ptr<peers::TimerPeer>(peers::TimerSink& sink)> makeTimer;
 };
 UiHooks& Hooks();
 

@@ -46,6 +46,28 @@ const EventInfo* ClassInfo::FindEvent(const std::string& event) const {
   return nullptr;
 }
 
+namespace {
+
+// Made on first use: units register from their own start-up code, in an
+// order the language leaves open.
+std::vector<const ClassInfo*>& Registered() {
+  static std::vector<const ClassInfo*> classes;
+  return classes;
+}
+
+}  // namespace
+
+void RegisterClasses(std::initializer_list<const ClassInfo*> classes) {
+  for (const ClassInfo* info : classes)
+    if (std::find(Registered().begin(), Registered().end(), info) == Registered().end()) Registered().push_back(info);
+}
+
+const ClassInfo* FindClass(const std::string& name) {
+  for (const ClassInfo* info : Registered())
+    if (info->name == name && info->create) return info;
+  return nullptr;
+}
+
 const ClassInfo& TComponent::StaticClass() {
   static const ClassInfo info{"TComponent", nullptr, nullptr, {}, {}};
   return info;

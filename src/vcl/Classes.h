@@ -77,6 +77,13 @@ struct ClassInfo {
   const EventInfo* FindEvent(const std::string& event) const;
 };
 
+// Makes classes known to window descriptions by name. Each unit registers
+// the classes it defines as the program starts.
+void RegisterClasses(std::initializer_list<const ClassInfo*> classes);
+
+// The registered class of that name that a description can make, or null.
+const ClassInfo* FindClass(const std::string& name);
+
 enum class TOperation { opInsert, opRemove };
 
 class TComponent : public TObject {

@@ -1,21 +1,12 @@
-// Visual controls.
+// Visual controls: the control and the windowed control that every other
+// control is made of.
 //
 // Each control owns its state (bounds, caption, text, checked, min/max/
 // position, enabled, visible, font, focus order) and hands it to its native
 // control through its peer (see peers/). What the user does comes back as a
-// call on the control, and the rules are applied here:
-//  - TCheckBox raises OnClick inside SetChecked, before it returns, exactly
-//    when the state changes; a click of the user does the same.
-//  - TTrackBar clamps Position into Min..Max whenever Position or Max is set
-//    (a Max below Min is ignored) and raises OnChange inside the setter
-//    exactly when Position ends up different; every scroll action of the
-//    user (a key, a click beside the thumb, each move of a drag and its end,
-//    the wheel) takes the new position and raises OnChange, even when the
-//    position is unchanged.
-//  - A button is pressed by a click, by Space, Return or Enter while it has
-//    the focus, and by its access key; never as a default button.
-//  - Setting Enabled or Visible raises nothing; a disabled control (or one
-//    on a disabled parent) takes no input from the user.
+// call on the control, and the rules are applied there. Setting Enabled or
+// Visible raises nothing; a disabled control (or one on a disabled parent)
+// takes no input from the user.
 #pragma once
 
 #include <cstdint>
@@ -23,15 +14,7 @@
 #include <vector>
 
 #include "vcl/Classes.h"
-#include "vcl/Graphics.h"
-#include "vcl/peers/ButtonPeer.h"
-#include "vcl/peers/CheckBoxPeer.h"
-#include "vcl/peers/EditPeer.h"
-#include "vcl/peers/GroupBoxPeer.h"
-#include "vcl/peers/ImagePeer.h"
-#include "vcl/peers/LabelPeer.h"
 #include "vcl/peers/Peer.h"
-#include "vcl/peers/TrackBarPeer.h"
 
 namespace vcl {
 
@@ -151,190 +134,6 @@ class TWinControl : public TControl {
   bool tabStop_ = true;
   bool focusable_ = true;
   std::vector<TControl*> controls_;
-};
-
-// A frame with a caption on its top edge. The editor uses the caption as its
-// status line: drawn 8 pixels from the frame's left edge, cut at its right edge.
-class TGroupBox : public TWinControl {
- public:
-  explicit TGroupBox(TComponent* owner);
-  static const ClassInfo& StaticClass();
-  const ClassInfo& ClassType() const override { return StaticClass(); }
-  void SetCaption(const AnsiString& caption) override;
-
- private:
-  peers::GroupBoxPeer* box_ = nullptr;
-};
-
-class TLabel : public TControl, public peers::LabelSink {
- public:
-  explicit TLabel(TComponent* owner);
-  static const ClassInfo& StaticClass();
-  const ClassInfo& ClassType() const override { return StaticClass(); }
-  void SetCaption(const AnsiString& caption) override;
-  // The control that the label names (for screen readers and the access
-  // key); null again once that control is destroyed.
-  TWinControl* FocusControl() const { return focusControl_; }
-  void SetFocusControl(TWinControl* control);
-  // While on, the label's size follows its caption and font.
-  bool AutoSize() const { return autoSize_; }
-  void SetAutoSize(bool autoSize);
-
-  // From the peer.
-  void AccessKeyPressed() override;
-
- protected:
-  void Notification(TComponent* component, TOperation operation) override;
-  void PropertySet(const std::string& name) override;
-  void FontChanged() override { AdjustSize(); }
-
- private:
-  void ShowCaption();
-  void AdjustSize();
-  peers::LabelPeer* label_ = nullptr;
-  TWinControl* focusControl_ = nullptr;
-  bool autoSize_ = true;
-};
-
-class TEdit : public TWinControl, public peers::EditSink {
- public:
-  explicit TEdit(TComponent* owner);
-  static const ClassInfo& StaticClass();
-  const ClassInfo& ClassType() const override { return StaticClass(); }
-  // The text as ANSI bytes. Characters the code page lacks read as '?'.
-  AnsiString Text() const;
-  // Takes ANSI bytes; a text longer than MaxLength is cut to it.
-  void SetText(const AnsiString& text);
-  // The most characters the box holds; 0 for no limit. A text already
-  // longer is cut to it.
-  int MaxLength() const { return maxLength_; }
-  void SetMaxLength(int length);
-
-  // From the peer. What the user puts in is held as it will be stored: a
-  // character the code page lacks shows as '?'. MaxLength counts whole
-  // characters: what the user inserts is cut to the room left, so the box
-  // never holds half of a character, and what was there stays.
-  std::string UserEdited(const std::string& text) override;
-
- private:
-  // The text limited to MaxLength, handed to the peer when `mirror`.
-  void Accept(std::string text, bool mirror);
-  peers::EditPeer* edit_ = nullptr;
-  std::string text_;  // UTF-8, as the box shows it
-  int maxLength_ = 0;
-};
-
-class TButton : public TWinControl, public peers::ButtonSink {
- public:
-  explicit TButton(TComponent* owner);
-  static const ClassInfo& StaticClass();
-  const ClassInfo& ClassType() const override { return StaticClass(); }
-  TNotifyEvent OnClick;
-  // Presses the button as the user would; does nothing while it is disabled.
-  void Click();
-  void SetCaption(const AnsiString& caption) override;
-
-  // From the peer.
-  void UserClicked() override;
-  void AccessKeyPressed() override;
-  bool EnterPressed(bool modified, bool autoRepeat) override;
-
- private:
-  peers::ButtonPeer* button_ = nullptr;
-};
-
-class TCheckBox : public TWinControl, public peers::CheckBoxSink {
- public:
-  explicit TCheckBox(TComponent* owner);
-  static const ClassInfo& StaticClass();
-  const ClassInfo& ClassType() const override { return StaticClass(); }
-  TNotifyEvent OnClick;
-  bool Checked() const { return checked_; }
-  void SetChecked(bool checked);
-  void SetCaption(const AnsiString& caption) override;
-
-  // From the peer.
-  void UserToggled(bool checked) override;
-  void AccessKeyPressed() override;
-
- private:
-  peers::CheckBoxPeer* box_ = nullptr;
-  bool checked_ = false;
-};
-
-enum class TTrackBarOrientation { trHorizontal, trVertical };
-enum class TTickMark { tmBottomRight, tmTopLeft, tmBoth };
-enum class TTickStyle { tsNone, tsAuto, tsManual };
-
-class TTrackBar : public TWinControl, public peers::TrackBarSink {
- public:
-  explicit TTrackBar(TComponent* owner);
-  static const ClassInfo& StaticClass();
-  const ClassInfo& ClassType() const override { return StaticClass(); }
-  TNotifyEvent OnChange;
-  int Min() const { return range_.min; }
-  int Max() const { return range_.max; }
-  int Position() const { return range_.position; }
-  void SetMin(int value);
-  void SetMax(int value);
-  void SetPosition(int value);
-  // How far an arrow key moves the slider, and how far Page Up, Page Down
-  // and a click beside the thumb move it; below 1 counts as 1.
-  int LineSize() const { return range_.lineSize; }
-  void SetLineSize(int size);
-  int PageSize() const { return range_.pageSize; }
-  void SetPageSize(int size);
-  // The distance between two tick marks; below 1 counts as 1. Ticks are
-  // drawn one every Frequency positions while they stand at least
-  // kTickSpacing pixels apart; beyond that they are thinned evenly (every
-  // n-th of them), so that drawing the slider costs the same whatever its
-  // range.
-  int Frequency() const { return frequency_; }
-  static constexpr int kTickSpacing = 4;
-  // The positions between two ticks as drawn.
-  int TickInterval() const;
-  void SetFrequency(int frequency);
-  void SetOrientation(TTrackBarOrientation orientation);
-  void SetTickMarks(TTickMark marks);
-  void SetTickStyle(TTickStyle style);
-
-  // From the peer.
-  void UserScrolled(peers::ScrollAction action, int position) override;
-
- protected:
-  void BoundsChanged() override { MirrorTicks(); }
-
- private:
-  // Changes Min, Max and Position in one go, clamping Position; raises
-  // OnChange when Position ends up different.
-  void SetRange(int min, int max, int position);
-  void MirrorTicks();
-
-  peers::TrackBarPeer* bar_ = nullptr;
-  peers::TrackBarState range_;
-  int frequency_ = 1;
-  TTrackBarOrientation orientation_ = TTrackBarOrientation::trHorizontal;
-  TTickMark marks_ = TTickMark::tmBottomRight;
-  TTickStyle style_ = TTickStyle::tsAuto;
-  peers::TickState shownTicks_;
-  bool ticksShown_ = false;
-};
-
-// Shows a picture at its natural size, one screen pixel per picture pixel.
-class TImage : public TControl {
- public:
-  explicit TImage(TComponent* owner);
-  ~TImage() override;
-  static const ClassInfo& StaticClass();
-  const ClassInfo& ClassType() const override { return StaticClass(); }
-  TPicture* Picture() const { return picture_.get(); }
-
- private:
-  friend struct ImageProperties;
-  std::unique_ptr<TPicture> picture_;
-  peers::ImagePeer* image_ = nullptr;
-  peers::Size smallest_;
-  peers::Size largest_;
 };
 
 }  // namespace vcl

@@ -31,14 +31,6 @@ peers::FormPeer* OwningWindow(const TComponent& dialog) {
   return nullptr;
 }
 
-std::string Trimmed(const std::string& text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  std::size_t first = 0, last = text.size();
-  while (first < last && blank(text[first])) ++first;
-  while (last > first && blank(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
-
 std::vector<std::string> Split(const std::string& text, char separator) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -62,9 +54,9 @@ std::vector<peers::FileFilter> ParseFilter(const AnsiString& filter) {
   const std::vector<std::string> parts = Split(text::DisplayText(filter), '|');
   std::vector<peers::FileFilter> filters;
   for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
-    peers::FileFilter entry{Trimmed(parts[i]), Trimmed(parts[i + 1]), {}};
+    peers::FileFilter entry{text::Trimmed(parts[i]), text::Trimmed(parts[i + 1]), {}};
     for (const std::string& glob : Split(entry.pattern, ';')) {
-      const std::string trimmed = Trimmed(glob);
+      const std::string trimmed = text::Trimmed(glob);
       if (!trimmed.empty()) entry.patterns.push_back(trimmed);
     }
     filters.push_back(std::move(entry));
@@ -73,7 +65,7 @@ std::vector<peers::FileFilter> ParseFilter(const AnsiString& filter) {
 }
 
 std::string DefaultSuffix(const AnsiString& defaultExt) {
-  std::string suffix = Trimmed(text::DisplayText(defaultExt));
+  std::string suffix = text::Trimmed(text::DisplayText(defaultExt));
   if (!suffix.empty() && suffix.front() == '*') suffix.erase(0, 1);
   if (!suffix.empty() && suffix.front() == '.') suffix.erase(0, 1);
   // A suffix with wildcards names no extension at all.
@@ -138,5 +130,12 @@ std::optional<std::string> TOpenDialog::CheckChoice(const std::string& path) {
     return std::nullopt;
   return chosen.string() + "\nPath does not exist.\nCheck the path and try again.";
 }
+
+namespace {
+
+// The classes of this unit that a window description can name.
+[[maybe_unused]] const bool kRegistered = (RegisterClasses({&TOpenDialog::StaticClass(), &TSaveDialog::StaticClass()}), true);
+
+}  // namespace
 
 }  // namespace vcl

@@ -1,9 +1,12 @@
-// The timer component.
+// The timer component and the picture control.
 #pragma once
 
 #include <memory>
 
 #include "vcl/Classes.h"
+#include "vcl/Controls.h"
+#include "vcl/Graphics.h"
+#include "vcl/peers/ImagePeer.h"
 #include "vcl/peers/TimerPeer.h"
 
 namespace vcl {
@@ -47,6 +50,23 @@ class TTimer : public TComponent, public peers::TimerSink {
   bool enabled_ = true;
   bool running_ = false;
   unsigned interval_ = 1000;
+};
+
+// Shows a picture at its natural size, one screen pixel per picture pixel.
+class TImage : public TControl {
+ public:
+  explicit TImage(TComponent* owner);
+  ~TImage() override;
+  static const ClassInfo& StaticClass();
+  const ClassInfo& ClassType() const override { return StaticClass(); }
+  TPicture* Picture() const { return picture_.get(); }
+
+ private:
+  friend struct ImageProperties;
+  std::unique_ptr<TPicture> picture_;
+  peers::ImagePeer* image_ = nullptr;
+  peers::Size smallest_;
+  peers::Size largest_;
 };
 
 }  // namespace vcl

@@ -6,8 +6,7 @@
 #include <limits>
 
 #include "vcl/Boxes.h"
-#include "vcl/Dialogs.h"
-#include "vcl/ExtCtrls.h"
+#include "vcl/Graphics.h"
 #include "vcl/Menus.h"
 #include "vcl/Properties.h"
 #include "vcl/Text.h"
@@ -76,18 +75,6 @@ void CheckDensity(TForm&, const std::string& name, const PropValue& value) {
 }
 
 }  // namespace
-
-const ClassInfo* FindClass(const std::string& name) {
-  static const ClassInfo* const kClasses[] = {
-      &TGroupBox::StaticClass(), &TLabel::StaticClass(),     &TEdit::StaticClass(),
-      &TButton::StaticClass(),   &TImage::StaticClass(),     &TTrackBar::StaticClass(),
-      &TCheckBox::StaticClass(), &TTimer::StaticClass(),     &TOpenDialog::StaticClass(),
-      &TSaveDialog::StaticClass(), &TMainMenu::StaticClass(), &TMenuItem::StaticClass(),
-  };
-  for (const ClassInfo* info : kClasses)
-    if (info->name == name && info->create) return info;
-  return nullptr;
-}
 
 // ---------------------------------------------------------------------------
 // TForm
@@ -224,9 +211,16 @@ void TForm::InitInheritedComponent(const FormDescription& description, const Pub
 void TForm::LoadDescription(const FormDescription& description, const Publisher& published) {
   const std::string formName = description.className ? description.className : "form";
 
-  // Every component first, so that settings can name any of them.
+  // Every component first, so that settings can name any of them. The
+  // form's own fields name their classes, so those are found even where no
+  // code of their unit was linked for anything else; then the registered ones.
+  const auto findClass = [&](const std::string& name) -> const ClassInfo* {
+    for (const Publisher::FieldBinding& field : published.Fields())
+      if (field.type->name == name && field.type->create) return field.type;
+    return FindClass(name);
+  };
   for (const ComponentDescription& component : description.components) {
-    const ClassInfo* info = FindClass(component.className);
+    const ClassInfo* info = findClass(component.className);
     if (!info) throw Exception(std::string("Class ") + component.className + " not found");
     if (FindComponent(component.name))
       throw Exception(std::string("A component named ") + component.name + " already exists");
@@ -299,8 +293,8 @@ void TForm::LoadDescription(const FormDescription& description, const Publisher&
 // ---------------------------------------------------------------------------
 // TApplication
 
-TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
-  peer_ = WidgetSet::Current().CreateApplication(*this, argc, argv);
+TApplication::TApplication() : TComponent(nullptr) {
+  peer_ = WidgetSet::Current().CreateApplication(*this);
   Application = this;
   FailureBox() = [this](const Exception& failure) { ShowException(failure); };
 }
@@ -339,6 +333,10 @@ void TApplication::Run() {
 }
 
 void TApplication::Terminate() { peer_->Terminate(); }
+
+void TApplication::ProcessMessages() { peer_->ProcessMessages(); }
+
+void TApplication::Post(std::function<void()> call) { peer_->Post(std::move(call)); }
 
 bool TApplication::SetIcon(std::span<const std::uint8_t> bitmapFile) {
   // The widget set gets the pixels; it never reads a file form itself.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ class Publisher {
  public:
   template <class T>
   Publisher& Field(const char* name, T*& field) {
-    fields_.push_back({name, [&field](TComponent* c) {
+    fields_.push_back({name, &T::StaticClass(), [&field](TComponent* c) {
                          field = dynamic_cast<T*>(c);
                          return field != nullptr;
                        }});
@@ -57,6 +58,7 @@ class Publisher {
 
   struct FieldBinding {
     const char* name;
+    const ClassInfo* type;
     std::function<bool(TComponent*)> bind;
   };
   struct MethodBinding {
@@ -70,9 +72,6 @@ class Publisher {
   std::vector<FieldBinding> fields_;
   std::vector<MethodBinding> methods_;
 };
-
-// The class of that name that a description can make, or null.
-const ClassInfo* FindClass(const std::string& name);
 
 enum class TPosition { poDesigned, poScreenCenter };
 
@@ -141,7 +140,7 @@ class TForm : public TWinControl, public peers::FormSink {
 
 class TApplication : public TComponent, public peers::ApplicationSink {
  public:
-  TApplication(int& argc, char** argv);
+  TApplication();
   ~TApplication() override;
 
   void Initialize();
@@ -162,6 +161,11 @@ class TApplication : public TComponent, public peers::ApplicationSink {
   void Run();
   // Tells the message loop to end.
   void Terminate();
+  // Handles the messages that are waiting, and returns.
+  void ProcessMessages();
+  // Has the message loop run `call` after the messages already waiting, as
+  // it handles any of them: also inside a modal box or dialog.
+  void Post(std::function<void()> call);
   // Gives every window of the application this icon (a PNG, BMP or ICO file
   // image); false when the bytes are no image.
   bool SetIcon(std::span<const std::uint8_t> bitmapFile);

@@ -80,4 +80,11 @@ void TMenuItem::Click() { RaiseEvent(OnClick, this); }
 
 void TMenuItem::UserChose() { InvokeGuarded(OnClick, this); }
 
+namespace {
+
+// The classes of this unit that a window description can name.
+[[maybe_unused]] const bool kRegistered = (RegisterClasses({&TMainMenu::StaticClass(), &TMenuItem::StaticClass()}), true);
+
+}  // namespace
+
 }  // namespace vcl

@@ -20,6 +20,9 @@ std::string StripAccessKey(const std::string& caption);
 // or 0 when it marks none.
 char32_t AccessKey(const std::string& caption);
 
+// The text without the blanks (spaces, tabs, line ends) at its ends.
+std::string Trimmed(const std::string& text);
+
 // The number of characters of well-formed UTF-8 text.
 std::size_t CharacterCount(const std::string& utf8);
 

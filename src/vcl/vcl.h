@@ -3,6 +3,7 @@
 
 #include "vcl/Boxes.h"
 #include "vcl/Classes.h"
+#include "vcl/ComCtrls.h"
 #include "vcl/Controls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Dispatch.h"
@@ -11,3 +12,4 @@
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 #include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"

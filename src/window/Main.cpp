@@ -474,14 +474,3 @@ int RunStartUp(const std::function<void()>& steps) {
   }
   return 0;
 }
-
-int WinMain(void*, void*, const char*, int) {
-  platform::TreatFileSizeLimitAsWriteError();
-  RunStartUp([] {
-    Application->Initialize();
-    Application->SetTitle("Varnick");
-    Application->CreateForm(Form_GXE);
-    Application->Run();
-  });
-  return 0;
-}

@@ -71,8 +71,8 @@ class TForm_GXE : public vcl::TForm {
 
 extern TForm_GXE* Form_GXE;
 
-// The start-up routine. Reads none of its arguments: the editor takes no
-// command line. Always gives 0.
+// The start-up routine, in the program file (Program.cpp). Reads none of its
+// arguments: the editor takes no command line. Always gives 0.
 int WinMain(void* hInstance, void* hPrevInstance, const char* lpCmdLine, int nCmdShow);
 
 // Runs the start-up steps inside the start-up guard: a failure of the class

@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "test_clock.h"
 #include "vcl/vcl.h"
 
 namespace vcl_rules {
@@ -72,10 +73,6 @@ class Driver {
   // Pasted at the end of the text.
   virtual void Paste(vcl::TEdit& edit, const std::string& utf8) = 0;
   virtual void ChooseMenuItem(vcl::TMenuItem& item) = 0;
-  // Lets `milliseconds` of the system timers' clock pass.
-  virtual void AdvanceClock(unsigned milliseconds) = 0;
-  // The system refuses (or grants again) the timers asked for from now on.
-  virtual void RefuseTimers(bool refuse) = 0;
   // Delivers an event of the widget set whose own handling fails.
   virtual void DeliverFailingEvent(const std::function<void()>& fail) = 0;
 
@@ -115,8 +112,9 @@ struct BoxCall {
   unsigned flags;
 };
 
-// Every test starts with empty hooks, and message boxes recorded instead of
-// shown (a test that wants the widget set's boxes clears the hook).
+// Every test starts with empty hooks, timers on the test clock, and message
+// boxes recorded instead of shown (a test that wants the widget set's boxes
+// clears the hook).
 class RuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -128,12 +126,9 @@ class RuleTest : public ::testing::Test {
       boxes.push_back({text, caption, flags});
       return answer;
     };
-    TheDriver().RefuseTimers(false);
+    vcl_testing::TestClock::Use();
   }
-  void TearDown() override {
-    vcl::Hooks() = vcl::UiHooks{};
-    TheDriver().RefuseTimers(false);
-  }
+  void TearDown() override { vcl::Hooks() = vcl::UiHooks{}; }
 
   Driver& driver = TheDriver();
   std::vector<BoxCall> boxes;

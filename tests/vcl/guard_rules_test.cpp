@@ -68,11 +68,11 @@ const Route kRoutes[] = {
        d.DragThumb(*bar, 1, false);
      }},
     {"TimerTick",
-     [](vcl_rules::Driver& d, TForm& form, const TNotifyEvent& h) {
+     [](vcl_rules::Driver&, TForm& form, const TNotifyEvent& h) {
        auto* timer = new TTimer(&form);
        timer->SetInterval(10);
        timer->SetOnTimer(h);
-       d.AdvanceClock(10);
+       vcl_testing::TestClock::Advance(10);
      }},
     {"MenuCommand",
      [](vcl_rules::Driver& d, TForm& form, const TNotifyEvent& h) {
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                      timer->SetInterval(10);
                      return timer;
                    },
-                   [](vcl_rules::Driver& d, TComponent&) { d.AdvanceClock(10); }}),
+                   [](vcl_rules::Driver&, TComponent&) { vcl_testing::TestClock::Advance(10); }}),
     [](const ::testing::TestParamInfo<RebindCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Guard, FailureInAButtonHandlerLeavesTheWindowUsable) {
@@ -369,7 +369,7 @@ TEST_F(Guard, TicksGoOnAfterAFailedOne) {
     ++ticks;
     throw EWriteError("Stream write error");
   });
-  driver.AdvanceClock(30);
+  vcl_testing::TestClock::Advance(30);
   EXPECT_TRUE(timer.Running());
   EXPECT_EQ(ticks, 3);
   EXPECT_EQ(boxes.size(), 3u);

@@ -5,20 +5,13 @@
 namespace {
 
 using namespace vcl;
+using vcl_testing::TestClock;
 
 class TimerRules : public vcl_rules::RuleTest {
  protected:
-  void SetUp() override {
-    RuleTest::SetUp();
-    // Every system timer the component asks for passes here.
-    Hooks().timerAvailable = [this] {
-      ++starts;
-      return available;
-    };
-  }
+  // The system timers the component asked for.
+  static int Starts() { return TestClock::Starts(); }
 
-  int starts = 0;
-  bool available = true;
   int ticks = 0;
 };
 
@@ -27,7 +20,7 @@ TEST_F(TimerRules, StartsIdleLikeAnyTimerWithoutAHandler) {
   EXPECT_TRUE(timer.Enabled());
   EXPECT_EQ(timer.Interval(), 1000u);
   EXPECT_FALSE(timer.Running());
-  EXPECT_EQ(starts, 0);
+  EXPECT_EQ(Starts(), 0);
 }
 
 struct EnableCase {
@@ -45,13 +38,13 @@ TEST_P(TimerEnable, OnlyAChangeOfEnabledTouchesTheSystemTimer) {
   timer.SetEnabled(false);
   timer.SetInterval(900);
   timer.SetEvent("OnTimer", [this](TObject*) { ++ticks; });
-  ASSERT_EQ(starts, 0);
+  ASSERT_EQ(Starts(), 0);
 
   for (const bool value : c.settings) {
     timer.SetEnabled(value);
     EXPECT_EQ(timer.Enabled(), value);
   }
-  EXPECT_EQ(starts, c.starts);
+  EXPECT_EQ(Starts(), c.starts);
   EXPECT_EQ(timer.Running(), c.running);
   EXPECT_EQ(ticks, 0);  // nothing ticks before a period has passed
 }
@@ -76,14 +69,14 @@ TEST_F(TimerRules, SystemTimerTicksEveryPeriodUntilSwitchedOff) {
     ++ticks;
   });
   timer.SetEnabled(true);
-  driver.AdvanceClock(899);
+  TestClock::Advance(899);
   EXPECT_EQ(ticks, 0);
-  driver.AdvanceClock(1);
+  TestClock::Advance(1);
   EXPECT_EQ(ticks, 1);
-  driver.AdvanceClock(1800);
+  TestClock::Advance(1800);
   EXPECT_EQ(ticks, 3);
   timer.SetEnabled(false);
-  driver.AdvanceClock(5000);
+  TestClock::Advance(5000);
   EXPECT_EQ(ticks, 3);
   timer.Tick();  // no system timer, no tick
   EXPECT_EQ(ticks, 3);
@@ -95,14 +88,14 @@ TEST_F(TimerRules, SwitchingOnStartsAFullNewPeriod) {
   timer.SetInterval(900);
   timer.SetOnTimer([this](TObject*) { ++ticks; });
   timer.SetEnabled(true);
-  driver.AdvanceClock(600);
+  TestClock::Advance(600);
   // Off and on again: a new period of a whole interval from now.
   timer.SetEnabled(false);
   timer.SetEnabled(true);
-  EXPECT_EQ(starts, 2);
-  driver.AdvanceClock(600);
+  EXPECT_EQ(Starts(), 2);
+  TestClock::Advance(600);
   EXPECT_EQ(ticks, 0);
-  driver.AdvanceClock(300);
+  TestClock::Advance(300);
   EXPECT_EQ(ticks, 1);
 }
 
@@ -111,35 +104,25 @@ TEST_F(TimerRules, NewIntervalWhileRunningStartsANewPeriod) {
   timer.SetEnabled(false);
   timer.SetOnTimer([this](TObject*) { ++ticks; });
   timer.SetEnabled(true);
-  EXPECT_EQ(starts, 1);
-  driver.AdvanceClock(800);
+  EXPECT_EQ(Starts(), 1);
+  TestClock::Advance(800);
   timer.SetInterval(1000);  // unchanged
-  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(Starts(), 1);
   timer.SetInterval(900);
-  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(Starts(), 2);
   EXPECT_TRUE(timer.Running());
-  driver.AdvanceClock(899);
+  TestClock::Advance(899);
   EXPECT_EQ(ticks, 0);
-  driver.AdvanceClock(1);
+  TestClock::Advance(1);
   EXPECT_EQ(ticks, 1);
 }
 
-// The system refuses a timer: through the test hook, or the widget set's own.
-class TimerRefusal : public TimerRules, public ::testing::WithParamInterface<bool> {
- protected:
-  void Refuse(bool refuse) {
-    if (GetParam())
-      driver.RefuseTimers(refuse);
-    else
-      available = !refuse;
-  }
-};
-
-TEST_P(TimerRefusal, ThrowsAndStaysOff) {
+// The system refuses a timer.
+TEST_F(TimerRules, RefusedTimerThrowsAndStaysOff) {
   TTimer timer(nullptr);
   timer.SetEnabled(false);
   timer.SetOnTimer([this](TObject*) { ++ticks; });
-  Refuse(true);
+  TestClock::Refuse(true);
   try {
     timer.SetEnabled(true);
     FAIL() << "no failure";
@@ -149,27 +132,22 @@ TEST_P(TimerRefusal, ThrowsAndStaysOff) {
   EXPECT_FALSE(timer.Enabled());
   EXPECT_FALSE(timer.Running());
   timer.Tick();
-  driver.AdvanceClock(2000);
+  TestClock::Advance(2000);
   EXPECT_EQ(ticks, 0);
 
   // Switching it on again asks the system again.
-  Refuse(false);
+  TestClock::Refuse(false);
   timer.SetEnabled(true);
   EXPECT_TRUE(timer.Enabled());
   EXPECT_TRUE(timer.Running());
-  EXPECT_EQ(starts, 2);
+  EXPECT_EQ(Starts(), 2);
 }
-
-INSTANTIATE_TEST_SUITE_P(Systems, TimerRefusal, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "WidgetSet" : "Hook");
-                         });
 
 TEST_F(TimerRules, RefusalInsideAHandlerReachesTheExceptionBox) {
   TTimer timer(nullptr);
   timer.SetEnabled(false);
   timer.SetOnTimer([this](TObject*) { ++ticks; });
-  available = false;
+  TestClock::Refuse(true);
   auto form = vcl_rules::MakeForm();
   auto* box = vcl_rules::Place<TCheckBox>(*form);
   bool after = false;
@@ -192,11 +170,11 @@ TEST_F(TimerRules, HandlerBoundWhileEnabledStartsTheTimerOnce) {
   EXPECT_FALSE(timer.Running());
   timer.SetEvent("OnTimer", [this](TObject*) { ++ticks; });
   EXPECT_TRUE(timer.Running());
-  EXPECT_EQ(starts, 1);
-  driver.AdvanceClock(500);
+  EXPECT_EQ(Starts(), 1);
+  TestClock::Advance(500);
   timer.SetEvent("OnTimer", [this](TObject*) { ticks += 10; });
-  EXPECT_EQ(starts, 1);  // the period goes on
-  driver.AdvanceClock(500);
+  EXPECT_EQ(Starts(), 1);  // the period goes on
+  TestClock::Advance(500);
   EXPECT_EQ(ticks, 10);
 }
 
@@ -233,10 +211,10 @@ TEST_P(TimerRunning, FollowsEnabledIntervalAndHandler) {
     EXPECT_EQ(timer.Running(), step.running) << "after step " << i;
     // A period's end reaches the handler exactly while the system timer runs.
     const int before = ticks;
-    driver.AdvanceClock(1000);
+    TestClock::Advance(1000);
     EXPECT_EQ(ticks, before + (step.running ? 1 : 0)) << "after step " << i;
   }
-  EXPECT_EQ(starts, c.starts);
+  EXPECT_EQ(Starts(), c.starts);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -264,7 +242,7 @@ TEST_F(TimerRules, HandlerThatClearsItselfStopsTheTimer) {
     timer.SetOnTimer(nullptr);
   });
   ASSERT_TRUE(timer.Running());
-  driver.AdvanceClock(3000);
+  TestClock::Advance(3000);
   EXPECT_EQ(ticks, 1);
   EXPECT_FALSE(timer.Running());
   EXPECT_FALSE(timer.OnTimer());

@@ -1,6 +1,6 @@
 // The window's native controls on either widget set: the actions and most
 // read-backs are those of the rule tests' driver for the widget set linked
-// in (tests/vcl/qt_driver.cpp or win32_driver.cpp). What no driver offers is
+// in (tests/vcl/qt/qt_driver.cpp or win32/win32_driver.cpp). What no driver offers is
 // in qt_native.cpp and win32_native.cpp.
 #include "native.h"
 

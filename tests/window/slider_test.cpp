@@ -219,7 +219,7 @@ TEST_F(SliderTest, SaveDuringAnAnimationStopsItOnTheFrameOnView) {
 
 TEST_F(SliderTest, ARefusedTimerIsShownAndLeavesTheSliderUsable) {
   LoadFrames("anim.gxe", 3, 3 * 1024);
-  timersAvailable = false;
+  vcl_testing::TestClock::Refuse(true);
   boxAnswers.push_back(vcl::IDOK);
   form->CheckBox1->SetChecked(true);
   ASSERT_EQ(boxes.size(), 1u);

@@ -20,6 +20,7 @@
 #include "gxe/header.h"
 #include "icon/frame.h"
 #include "platform/files.h"
+#include "test_clock.h"
 #include "test_support.h"
 
 namespace window_testing {
@@ -124,7 +125,7 @@ class WindowTest : public ::testing::Test {
       boxAnswers.pop_front();
       return answer;
     };
-    vcl::Hooks().timerAvailable = [this] { return timersAvailable; };
+    vcl_testing::TestClock::Use();
     form = new TForm_GXE(vcl::Application);
   }
 
@@ -180,7 +181,6 @@ class WindowTest : public ::testing::Test {
   std::deque<int> boxAnswers;
   std::vector<DialogSeen> dialogs;
   std::vector<BoxSeen> boxes;
-  bool timersAvailable = true;
 };
 
 }  // namespace window_testing

@@ -2,6 +2,7 @@
 // settings.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "vcl/peers/ImagePeer.h"
@@ -27,6 +28,12 @@ class ApplicationPeer {
   // Runs the event loop until Terminate.
   virtual void Run() = 0;
   virtual void Terminate() = 0;
+  // Has the event loop run `call` after the events already waiting, as it
+  // handles an event of the system: inside a modal loop too, and a failure
+  // escaping it goes to HandleException.
+  virtual void Post(std::function<void()> call) = 0;
+  // Handles the events that are waiting, and returns.
+  virtual void ProcessMessages() = 0;
 };
 
 }  // namespace vcl::peers

@@ -30,7 +30,7 @@ class WidgetSet {
   static WidgetSet& Current();
 
   // Sets up the platform's application object unless one exists already.
-  virtual std::unique_ptr<ApplicationPeer> CreateApplication(ApplicationSink& sink, int& argc, char** argv) = 0;
+  virtual std::unique_ptr<ApplicationPeer> CreateApplication(ApplicationSink& sink) = 0;
 
   virtual std::unique_ptr<FormPeer> CreateForm(FormSink& sink) = 0;
   virtual std::unique_ptr<ButtonPeer> CreateButton(ButtonSink& sink) = 0;

@@ -49,7 +49,7 @@ std::unique_ptr<peers::FormPeer> MakeForm(peers::FormSink& sink);
 std::unique_ptr<peers::MainMenuPeer> MakeMainMenu();
 std::unique_ptr<peers::MenuItemPeer> MakeMenuItem(peers::MenuItemSink& sink);
 std::unique_ptr<peers::TimerPeer> MakeTimer(peers::TimerSink& sink);
-std::unique_ptr<peers::ApplicationPeer> MakeApplication(peers::ApplicationSink& sink, int& argc, char** argv);
+std::unique_ptr<peers::ApplicationPeer> MakeApplication(peers::ApplicationSink& sink);
 std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetup& setup,
                                                      peers::FileDialogSink& sink);
 peers::BoxAnswer RunMessageBox(const std::string& text, const std::string& caption, peers::BoxIcon icon, bool yesNo);

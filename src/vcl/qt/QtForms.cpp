@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
-#include <set>
 
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
@@ -300,47 +299,20 @@ class QtForm : public QtControl, public peers::FormPeer {
 // ---------------------------------------------------------------------------
 // Timer
 
-bool timersRefused = false;
-bool testClock = false;
-
 // The system timer: a QObject's own timer, whose ticks arrive as events of the
-// user-interface thread, also inside the loops of modal dialogs. On the
-// test clock no system timer is started; the clock posts the same events.
+// user-interface thread, also inside the loops of modal dialogs.
 class QtTimer : public QObject, public peers::TimerPeer {
  public:
   explicit QtTimer(peers::TimerSink& sink) : sink_(sink) {}
   ~QtTimer() override { Stop(); }
   bool Start(unsigned milliseconds) override {
     Stop();
-    if (timersRefused) return false;
-    if (testClock) {
-      static int lastTestId = 0;
-      id_ = ++lastTestId;
-      interval_ = std::max(milliseconds, 1u);
-      elapsed_ = 0;
-      onTestClock_ = true;
-      Live().insert(this);
-      return true;
-    }
     id_ = startTimer(static_cast<int>(std::min<unsigned>(milliseconds, 0x7FFFFFFF)), Qt::PreciseTimer);
     return id_ != 0;
   }
   void Stop() override {
-    if (id_ != 0 && !onTestClock_) killTimer(id_);
+    if (id_ != 0) killTimer(id_);
     id_ = 0;
-    onTestClock_ = false;
-    Live().erase(this);
-  }
-
-  // One millisecond of the test clock; posts the tick when a period ends.
-  void TestClockStep() {
-    if (!onTestClock_ || ++elapsed_ < interval_) return;
-    elapsed_ = 0;
-    QCoreApplication::postEvent(this, new QTimerEvent(id_));
-  }
-  static std::set<QtTimer*>& Live() {
-    static std::set<QtTimer*> live;
-    return live;
   }
 
  protected:
@@ -352,9 +324,6 @@ class QtTimer : public QObject, public peers::TimerPeer {
  private:
   peers::TimerSink& sink_;
   int id_ = 0;
-  bool onTestClock_ = false;
-  unsigned interval_ = 0;
-  unsigned elapsed_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -388,8 +357,7 @@ QAccessibleInterface* WindowAccessible(const QString&, QObject* object) {
 
 class QtApplication : public peers::ApplicationPeer {
  public:
-  QtApplication(peers::ApplicationSink& sink, int& argc, char** argv)
-      : name_(argc > 0 && argv && argv[0] ? argv[0] : "varnick") {
+  explicit QtApplication(peers::ApplicationSink& sink) {
     // The toolkit sees none of the program's arguments, which would set its
     // style, mirror the layout and so on: only the program's name.
     argv_[0] = name_.data();
@@ -417,9 +385,15 @@ class QtApplication : public peers::ApplicationPeer {
   }
   void Run() override { QApplication::exec(); }
   void Terminate() override { QCoreApplication::quit(); }
+  void Post(std::function<void()> call) override {
+    // A queued call is an event of the application object, so it passes
+    // the same guard as every other event.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
+  }
+  void ProcessMessages() override { QCoreApplication::processEvents(); }
 
  private:
-  std::string name_;
+  std::string name_ = "varnick";
   int argc_ = 1;
   char* argv_[2] = {nullptr, nullptr};
   std::unique_ptr<QApplication> app_;
@@ -472,9 +446,8 @@ class MessageBoxWidget : public QMessageBox {
 
 class QtWidgetSet : public peers::WidgetSet {
  public:
-  std::unique_ptr<peers::ApplicationPeer> CreateApplication(peers::ApplicationSink& sink, int& argc,
-                                                            char** argv) override {
-    return MakeApplication(sink, argc, argv);
+  std::unique_ptr<peers::ApplicationPeer> CreateApplication(peers::ApplicationSink& sink) override {
+    return MakeApplication(sink);
   }
   std::unique_ptr<peers::FormPeer> CreateForm(peers::FormSink& sink) override { return MakeForm(sink); }
   std::unique_ptr<peers::ButtonPeer> CreateButton(peers::ButtonSink& sink) override { return MakeButton(sink); }
@@ -511,23 +484,8 @@ std::unique_ptr<peers::MenuItemPeer> MakeMenuItem(peers::MenuItemSink& sink) {
   return std::make_unique<QtMenuItem>(sink);
 }
 std::unique_ptr<peers::TimerPeer> MakeTimer(peers::TimerSink& sink) { return std::make_unique<QtTimer>(sink); }
-std::unique_ptr<peers::ApplicationPeer> MakeApplication(peers::ApplicationSink& sink, int& argc, char** argv) {
-  return std::make_unique<QtApplication>(sink, argc, argv);
-}
-
-void SetTimersRefused(bool refused) { timersRefused = refused; }
-
-void UseTestClock(bool on) { testClock = on; }
-
-void AdvanceTestClock(unsigned milliseconds) {
-  for (unsigned step = 0; step < milliseconds; ++step) {
-    // A tick's handler may stop, start or destroy timers: each step looks
-    // afresh, and a timer gone meanwhile is skipped.
-    const std::set<QtTimer*> now = QtTimer::Live();
-    for (QtTimer* timer : now)
-      if (QtTimer::Live().count(timer)) timer->TestClockStep();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::Timer);
-  }
+std::unique_ptr<peers::ApplicationPeer> MakeApplication(peers::ApplicationSink& sink) {
+  return std::make_unique<QtApplication>(sink);
 }
 
 QMenuBar* MenuBarOf(const TMainMenu& menu) {

@@ -67,16 +67,4 @@ QStringList NameFilters(const std::vector<peers::FileFilter>& filters);
 // has none.
 QStringList FilterNames(const std::vector<peers::FileFilter>& filters);
 
-// A hook for tests: while set, the system timer refuses every start, as it
-// does when the system has none left.
-void SetTimersRefused(bool refused);
-
-// A hook for tests: while on, the timers started from then on run on a clock
-// of the test's own instead of the system's (real time cannot be waited for
-// exactly). AdvanceTestClock lets `milliseconds` of it pass, one at a time;
-// every period that ends posts the timer its timer event, as the system
-// would, and delivers it through the application's event handling.
-void UseTestClock(bool on);
-void AdvanceTestClock(unsigned milliseconds);
-
 }  // namespace vcl::qt

@@ -36,8 +36,6 @@ namespace {
 
 peers::ApplicationSink* applicationSink = nullptr;
 HICON programIcon = nullptr;
-bool timersRefused = false;
-bool testClock = false;
 
 class Win32Form;
 class Win32MenuItem;
@@ -71,8 +69,6 @@ void Guarded(const std::function<void()>& action) {
     std::fputs("varnick: a failure escaped the event handling\n", stderr);
   }
 }
-
-void SetTimersRefused(bool refused) { timersRefused = refused; }
 
 namespace {
 
@@ -468,9 +464,13 @@ LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 // ---------------------------------------------------------------------------
 // Timer
 
-// One hidden window receives the WM_TIMER of every timer. Ticks arrive
-// through the message loop, so also inside the loops of modal dialogs.
-HWND TimerWindow();
+// One hidden window receives the WM_TIMER of every timer and the calls
+// posted to the loop. Both arrive through the message loop, so also inside
+// the loops of modal dialogs.
+HWND LoopWindow();
+
+// A call posted to the loop: its lParam owns the call.
+constexpr UINT kPostedCall = WM_APP;
 
 class Win32Timer : public peers::TimerPeer {
  public:
@@ -478,24 +478,14 @@ class Win32Timer : public peers::TimerPeer {
   ~Win32Timer() override { Stop(); }
   bool Start(unsigned milliseconds) override {
     Stop();
-    if (timersRefused) return false;
-    interval_ = std::max(milliseconds, 1u);
-    elapsed_ = 0;
-    onTestClock_ = testClock;
-    running_ = onTestClock_ || SetTimer(TimerWindow(), reinterpret_cast<UINT_PTR>(this), interval_, nullptr) != 0;
+    running_ = SetTimer(LoopWindow(), reinterpret_cast<UINT_PTR>(this), std::max(milliseconds, 1u), nullptr) != 0;
     if (running_) Live().insert(this);
     return running_;
   }
   void Stop() override {
-    if (running_ && !onTestClock_) KillTimer(TimerWindow(), reinterpret_cast<UINT_PTR>(this));
+    if (running_) KillTimer(LoopWindow(), reinterpret_cast<UINT_PTR>(this));
     running_ = false;
     Live().erase(this);
-  }
-  // One millisecond of the test clock; true when a period ended.
-  bool TestClockStep() {
-    if (!running_ || !onTestClock_ || ++elapsed_ < interval_) return false;
-    elapsed_ = 0;
-    return true;
   }
   static std::set<Win32Timer*>& Live() {
     static std::set<Win32Timer*> live;
@@ -506,50 +496,31 @@ class Win32Timer : public peers::TimerPeer {
  private:
   peers::TimerSink& sink_;
   bool running_ = false;
-  bool onTestClock_ = false;
-  unsigned interval_ = 0;
-  unsigned elapsed_ = 0;
 };
 
-LRESULT CALLBACK TimerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK LoopProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER) {
     auto* timer = reinterpret_cast<Win32Timer*>(wParam);
     // A timer stopped after its tick was queued is gone from the set.
     if (Win32Timer::Live().count(timer)) Guarded([&] { timer->Tick(); });
     return 0;
   }
+  if (message == kPostedCall) {
+    const std::unique_ptr<std::function<void()>> call(reinterpret_cast<std::function<void()>*>(lParam));
+    Guarded(*call);
+    return 0;
+  }
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-HWND TimerWindow() {
+HWND LoopWindow() {
   static HWND window = [] {
     RegisterClasses();
-    return CreateWindowExW(0, L"Varnick.Timer", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+    return CreateWindowExW(0, L"Varnick.Loop", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
                            nullptr);
   }();
   return window;
 }
-
-}  // namespace
-
-void UseTestClock(bool on) { testClock = on; }
-
-void AdvanceTestClock(unsigned milliseconds) {
-  for (unsigned step = 0; step < milliseconds; ++step) {
-    // A tick's handler may stop, start or destroy timers: each step looks
-    // afresh, and a timer gone meanwhile is skipped.
-    const std::set<Win32Timer*> now = Win32Timer::Live();
-    bool ended = false;
-    for (Win32Timer* timer : now) {
-      if (!Win32Timer::Live().count(timer) || !timer->TestClockStep()) continue;
-      PostMessageW(TimerWindow(), WM_TIMER, reinterpret_cast<WPARAM>(timer), 0);
-      ended = true;
-    }
-    if (ended) PumpWaitingMessages();
-  }
-}
-
-namespace {
 
 // ---------------------------------------------------------------------------
 // Application
@@ -607,6 +578,11 @@ class Win32Application : public peers::ApplicationPeer {
     }
   }
   void Terminate() override { PostQuitMessage(0); }
+  void Post(std::function<void()> call) override {
+    auto owned = std::make_unique<std::function<void()>>(std::move(call));
+    if (PostMessageW(LoopWindow(), kPostedCall, 0, reinterpret_cast<LPARAM>(owned.get()))) owned.release();
+  }
+  void ProcessMessages() override { PumpWaitingMessages(); }
 };
 
 // ---------------------------------------------------------------------------
@@ -767,7 +743,7 @@ void RegisterClasses() {
     add(kFormClass, FormProc, CS_DBLCLKS);
     add(kPanelClass, PanelProc, 0);
     add(kImageClass, ImageProc, 0);
-    add(L"Varnick.Timer", TimerProc, 0);
+    add(L"Varnick.Loop", LoopProc, 0);
     return true;
   }();
   (void)registered;
@@ -860,7 +836,7 @@ namespace {
 
 class Win32WidgetSet : public peers::WidgetSet {
  public:
-  std::unique_ptr<peers::ApplicationPeer> CreateApplication(peers::ApplicationSink& sink, int&, char**) override {
+  std::unique_ptr<peers::ApplicationPeer> CreateApplication(peers::ApplicationSink& sink) override {
     return std::make_unique<Win32Application>(sink);
   }
   std::unique_ptr<peers::FormPeer> CreateForm(peers::FormSink& sink) override {

@@ -70,17 +70,6 @@ bool PreTranslate(MSG& message);
 // was seen (it is posted again for the caller's loop).
 bool PumpWaitingMessages();
 
-// A hook for tests: while set, the system timer refuses every start, as it
-// does when the system has none left.
-void SetTimersRefused(bool refused);
-
-// A hook for tests: while on, the timers run on a clock of the test's own
-// instead of the system's. AdvanceTestClock lets `milliseconds` of it pass,
-// one at a time; every period that ends posts the timer's WM_TIMER, as the
-// system would, and runs the waiting messages.
-void UseTestClock(bool on);
-void AdvanceTestClock(unsigned milliseconds);
-
 // The menu that a menu item opens (null when it opens none), as
 // WM_INITMENUPOPUP names it.
 HMENU SubMenuOf(const TMenuItem& item);

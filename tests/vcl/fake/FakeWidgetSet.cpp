@@ -55,6 +55,15 @@ class FakeApplication : public ApplicationPeer {
   }
   void Run() override { running = true; }
   void Terminate() override { running = false; }
+  void Post(std::function<void()> call) override { FakeWidgetSet::Instance().posted.push_back(std::move(call)); }
+  void ProcessMessages() override {
+    auto& set = FakeWidgetSet::Instance();
+    while (!set.posted.empty()) {
+      const std::function<void()> call = std::move(set.posted.front());
+      set.posted.pop_front();
+      set.Deliver(call);
+    }
+  }
   std::string title;
   IndexedImage icon;
   bool running = false;
@@ -62,21 +71,11 @@ class FakeApplication : public ApplicationPeer {
 
 }  // namespace
 
-struct FakeWidgetSet::Timer : TimerPeer {
-  explicit Timer(TimerSink& s) : sink(s) { Instance().timers.push_back(this); }
-  ~Timer() override { std::erase(Instance().timers, this); }
-  bool Start(unsigned ms) override {
-    if (Instance().refuseTimers) return false;
-    interval = ms;
-    elapsed = 0;
-    running = true;
-    return true;
-  }
-  void Stop() override { running = false; }
-  TimerSink& sink;
-  unsigned interval = 0;
-  unsigned elapsed = 0;
-  bool running = false;
+// A fake set has no clock of its own: its timers never tick. The tests run
+// timers on their own clock (Hooks().makeTimer).
+struct IdleTimer : TimerPeer {
+  bool Start(unsigned) override { return true; }
+  void Stop() override {}
 };
 
 FakeWidgetSet& FakeWidgetSet::Instance() {
@@ -84,23 +83,17 @@ FakeWidgetSet& FakeWidgetSet::Instance() {
   return widgetSet;
 }
 
-std::unique_ptr<ApplicationPeer> FakeWidgetSet::CreateApplication(ApplicationSink& sink, int&, char**) {
+std::unique_ptr<ApplicationPeer> FakeWidgetSet::CreateApplication(ApplicationSink& sink) {
   return std::make_unique<FakeApplication>(sink);
 }
 
-std::unique_ptr<TimerPeer> FakeWidgetSet::CreateTimer(TimerSink& sink) { return std::make_unique<Timer>(sink); }
+std::unique_ptr<TimerPeer> FakeWidgetSet::CreateTimer(TimerSink&) { return std::make_unique<IdleTimer>(); }
 
-void FakeWidgetSet::AdvanceClock(unsigned milliseconds) {
-  for (unsigned step = 0; step < milliseconds; ++step) {
-    // A handler may stop, start or destroy timers; each tick looks afresh.
-    const std::vector<Timer*> now = timers;
-    for (Timer* timer : now) {
-      if (std::find(timers.begin(), timers.end(), timer) == timers.end() || !timer->running) continue;
-      if (timer->interval > 0 && ++timer->elapsed >= timer->interval) {
-        timer->elapsed = 0;
-        timer->sink.Tick();
-      }
-    }
+void FakeWidgetSet::Deliver(const std::function<void()>& event) {
+  try {
+    event();
+  } catch (...) {
+    if (application) application->HandleException();
   }
 }
 

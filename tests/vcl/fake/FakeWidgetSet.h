@@ -163,12 +163,12 @@ class FakeMainMenu : public MainMenuPeer {
   std::vector<MenuItemPeer*> items;
 };
 
-// The widget set, with its clock, its focus and its scripted dialogs.
+// The widget set, with its event queue, its focus and its scripted dialogs.
 class FakeWidgetSet : public WidgetSet {
  public:
   static FakeWidgetSet& Instance();
 
-  std::unique_ptr<ApplicationPeer> CreateApplication(ApplicationSink& sink, int& argc, char** argv) override;
+  std::unique_ptr<ApplicationPeer> CreateApplication(ApplicationSink& sink) override;
   std::unique_ptr<FormPeer> CreateForm(FormSink& sink) override { return std::make_unique<FakeForm>(sink); }
   std::unique_ptr<ButtonPeer> CreateButton(ButtonSink& sink) override { return std::make_unique<FakeButton>(sink); }
   std::unique_ptr<CheckBoxPeer> CreateCheckBox(CheckBoxSink& sink) override {
@@ -189,11 +189,10 @@ class FakeWidgetSet : public WidgetSet {
   std::optional<FileDialogChoice> RunFileDialog(const FileDialogSetup& setup, FileDialogSink& sink) override;
   BoxAnswer RunMessageBox(const std::string& text, const std::string& caption, BoxIcon icon, bool yesNo) override;
 
-  // The system timers.
-  struct Timer;
-  void AdvanceClock(unsigned milliseconds);
-  bool refuseTimers = false;
-  std::vector<Timer*> timers;
+  // The calls posted to the event loop, and the delivery of each as the
+  // loop delivers an event: a failure goes to the application's sink.
+  std::deque<std::function<void()>> posted;
+  void Deliver(const std::function<void()>& event);
 
   // The control with the keyboard focus.
   FakeControl* focus = nullptr;

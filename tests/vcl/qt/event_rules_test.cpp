@@ -1,5 +1,5 @@
 // What the Qt widgets of the controls are made to be beyond the event rules
-// (those run on Qt in tests/vcl, through qt_driver.cpp): the slider's tick
+// (those run on Qt in tests/vcl, through qt/qt_driver.cpp): the slider's tick
 // marks, and buttons that are never default buttons.
 #include "vcl/qt/QtWidgetSet.h"
 #include <QPushButton>

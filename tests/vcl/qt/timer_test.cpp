@@ -1,6 +1,6 @@
 // The timer on Qt's own clock: the system timer's ticks arrive by
 // themselves. The timer's rules run on Qt in tests/vcl (timer_rules_test.cpp,
-// through qt_driver.cpp) on a clock of the test.
+// through qt/qt_driver.cpp) on a clock of the test.
 #include "vcl_test_support.h"
 
 namespace {

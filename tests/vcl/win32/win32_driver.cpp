@@ -532,7 +532,6 @@ const std::map<std::string, std::string>& Differences() {
 class Win32Driver : public Driver {
  public:
   Win32Driver() {
-    vcl::win32::UseTestClock(true);
     const DWORD thread = GetCurrentThreadId();
     SetWindowsHookExW(WH_CALLWNDPROC, WatchSentMessages, nullptr, thread);
     SetWindowsHookExW(WH_CALLWNDPROCRET, WatchReturns, nullptr, thread);
@@ -737,8 +736,6 @@ class Win32Driver : public Driver {
     RunWaitingMessages();
   }
 
-  void AdvanceClock(unsigned milliseconds) override { vcl::win32::AdvanceTestClock(milliseconds); }
-  void RefuseTimers(bool refuse) override { vcl::win32::SetTimersRefused(refuse); }
 
   void DeliverFailingEvent(const std::function<void()>& fail) override {
     // As every window procedure of the widget set does with what it handles.

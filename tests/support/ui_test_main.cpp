@@ -1,6 +1,7 @@
-// The rule tests run inside one application object, as the program does,
-// on the widget set linked in: the fake one (no toolkit, no display), Qt on
-// its offscreen platform, or Win32.
+// The main of every test program that runs the class library: one
+// application object for the whole process, as the program has, on the
+// widget set linked in (the fake one, Qt on its offscreen platform, or
+// Win32 under Wine).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,10 +11,10 @@
 int main(int argc, char** argv) {
 #ifndef _WIN32
   // Also when run by hand or while CTest lists the tests: no display needed.
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
 #endif
   ::testing::InitGoogleTest(&argc, argv);
-  vcl::TApplication application(argc, argv);
+  vcl::TApplication application;
   application.Initialize();
   application.SetTitle("Varnick");
   return RUN_ALL_TESTS();

@@ -396,10 +396,7 @@ QString KeyText(Key key) {
 
 class QtDriver : public Driver {
  public:
-  QtDriver() {
-    vcl::qt::UseTestClock(true);
-    qApp->installEventFilter(&dialogs_);
-  }
+  QtDriver() { qApp->installEventFilter(&dialogs_); }
 
   std::optional<std::string> BeginTest(const std::string& name) override {
     sliders_.Reset();
@@ -564,8 +561,6 @@ class QtDriver : public Driver {
     }
   }
 
-  void AdvanceClock(unsigned milliseconds) override { vcl::qt::AdvanceTestClock(milliseconds); }
-  void RefuseTimers(bool refuse) override { vcl::qt::SetTimersRefused(refuse); }
 
   void DeliverFailingEvent(const std::function<void()>& fail) override {
     // An event whose receiver fails while it handles it, delivered through

@@ -143,17 +143,8 @@ class FakeDriver : public Driver {
     peer->sink.UserChose();
   }
 
-  void AdvanceClock(unsigned milliseconds) override { set.AdvanceClock(milliseconds); }
-  void RefuseTimers(bool refuse) override { set.refuseTimers = refuse; }
 
-  void DeliverFailingEvent(const std::function<void()>& fail) override {
-    // As the widget set's loop does with every event it delivers.
-    try {
-      fail();
-    } catch (...) {
-      if (set.application) set.application->HandleException();
-    }
-  }
+  void DeliverFailingEvent(const std::function<void()>& fail) override { set.Deliver(fail); }
 
   void AnswerBoxes(const std::vector<BoxAnswer>& answers) override {
     set.boxAnswers.assign(answers.begin(), answers.end());
