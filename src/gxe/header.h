@@ -49,9 +49,6 @@ static_assert(offsetof(GxeHeader, Uninterpreted) == kSavedHeaderLength);
 static_assert(offsetof(GxeHeader, Game_Icon_Size) == 128);
 static_assert(offsetof(GxeHeader, Game_Icon) == kFrame0Offset);
 
-// The one header image of the editor: all zero at start, never freed.
-extern GxeHeader HeaderImage;
-
 std::uint32_t ReadLittleEndian32(const std::uint8_t* bytes);
 void WriteLittleEndian32(std::uint8_t* bytes, std::uint32_t value);
 

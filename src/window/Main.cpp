@@ -8,6 +8,7 @@
 using namespace vcl;
 
 TForm_GXE* Form_GXE = nullptr;
+gxe::GxeHeader HeaderImage{};
 
 namespace {
 
@@ -337,7 +338,6 @@ void TForm_GXE::PrepareSaveDialog(std::uint8_t selector) {
 }
 
 void TForm_GXE::ShowHeader() {
-  using gxe::HeaderImage;
   if (!gxe::PassesTypeTest(HeaderImage)) {
     SetStatus("Incorrect File Type (Load): " + LoadedFileName);
     LoadedFileName.clear();
@@ -392,7 +392,7 @@ void TForm_GXE::DrawIcon() {
   for (int r = 0; r < TBitmap::kHeight; ++r) {
     RowPointer = IconBitmap->ScanLine(r);
     for (int c = 0; c < TBitmap::kWidth; ++c) {
-      RowPointer[c] = gxe::HeaderImage.Game_Icon[icon::FrameByteIndex(c, r)];
+      RowPointer[c] = HeaderImage.Game_Icon[icon::FrameByteIndex(c, r)];
     }
   }
   Image1->Picture()->SetBitmap(IconBitmap);
@@ -403,7 +403,7 @@ void TForm_GXE::DrawIcon() {
 // ---- File operations ----------------------------------------------------------
 
 bool TForm_GXE::LoadFile() {
-  switch (gxe::LoadFile(LoadedFileName, gxe::HeaderImage)) {
+  switch (gxe::LoadFile(LoadedFileName, HeaderImage)) {
     case gxe::LoadResult::Loaded:
       return true;
     case gxe::LoadResult::CannotOpen:
@@ -420,7 +420,7 @@ bool TForm_GXE::LoadFile() {
 bool TForm_GXE::ReadIconFrame(int n) {
   // A frame that cannot be read (no file loaded, the file gone or held by
   // another program, or a frame past its end) leaves the icon bytes as they were.
-  return gxe::ReadIconFrame(LoadedFileName, static_cast<std::uint32_t>(n), gxe::HeaderImage) ==
+  return gxe::ReadIconFrame(LoadedFileName, static_cast<std::uint32_t>(n), HeaderImage) ==
          gxe::FrameReadResult::Read;
 }
 
@@ -429,7 +429,7 @@ gxe::HeaderTexts TForm_GXE::EditTexts() const {
 }
 
 void TForm_GXE::SaveHeader() {
-  switch (gxe::SaveHeader(TargetFileName, gxe::HeaderImage, EditTexts())) {
+  switch (gxe::SaveHeader(TargetFileName, HeaderImage, EditTexts())) {
     case gxe::SaveResult::Saved:
       SetStatus("Current File (Save): " + TargetFileName);
       break;
@@ -443,7 +443,7 @@ void TForm_GXE::SaveHeader() {
 }
 
 void TForm_GXE::SaveHeaderAs(platform::PlaceMode mode) {
-  switch (gxe::SaveHeaderAs(LoadedFileName, TargetFileName, gxe::HeaderImage, EditTexts(), mode)) {
+  switch (gxe::SaveHeaderAs(LoadedFileName, TargetFileName, HeaderImage, EditTexts(), mode)) {
     case gxe::SaveAsResult::Saved:
       SetStatus("Current File (Save As): " + TargetFileName);
       break;

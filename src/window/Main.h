@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "gxe/fileops.h"
+#include "gxe/header.h"
 #include "vcl/vcl.h"
 
 class TForm_GXE : public vcl::TForm {
@@ -70,6 +71,10 @@ class TForm_GXE : public vcl::TForm {
 };
 
 extern TForm_GXE* Form_GXE;
+
+// The header image of the loaded file: its tag, texts, icon size and icon
+// frame 0 (or the frame last read). All zero at start, never freed.
+extern gxe::GxeHeader HeaderImage;
 
 // The start-up routine, in the program file (Program.cpp). Reads none of its
 // arguments: the editor takes no command line. Always gives 0.

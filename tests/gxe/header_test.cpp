@@ -11,11 +11,6 @@ namespace {
 
 using gxe::GxeHeader;
 
-TEST(HeaderImage, IsAllZeroAtStart) {
-  const auto* b = gxe::HeaderImage.bytes();
-  EXPECT_TRUE(std::all_of(b, b + gxe::kHeaderImageLength, [](std::uint8_t x) { return x == 0; }));
-}
-
 TEST(TypeTest, OnlyTheLittleEndianTag108Passes) {
   const struct {
     std::uint8_t tag[4];

@@ -98,7 +98,7 @@ TEST_F(WindowTest, ARefusedLoadKeepsTheWindowAsItWas) {
     Load(good);
     form->TrackBar1->SetPosition(2);
     const Bytes view = ViewPixels();
-    const Bytes image(gxe::HeaderImage.bytes(), gxe::HeaderImage.bytes() + 1156);
+    const Bytes image(HeaderImage.bytes(), HeaderImage.bytes() + 1156);
     Load(dir.file(c.name));
     EXPECT_EQ(Status(), c.status + dir.file(c.name));
     EXPECT_EQ(form->Edit_Game_ID->Text(), "ID-good.");
@@ -106,7 +106,7 @@ TEST_F(WindowTest, ARefusedLoadKeepsTheWindowAsItWas) {
     EXPECT_TRUE(form->TrackBar1->Visible());
     EXPECT_EQ(form->TrackBar1->Max(), 2);
     EXPECT_EQ(form->TrackBar1->Position(), 2);
-    const Bytes imageAfter(gxe::HeaderImage.bytes(), gxe::HeaderImage.bytes() + 1156);
+    const Bytes imageAfter(HeaderImage.bytes(), HeaderImage.bytes() + 1156);
     if (c.imageChanges) {
       EXPECT_EQ(imageAfter, Bytes(wrongTag.begin(), wrongTag.begin() + 1156));
     } else {

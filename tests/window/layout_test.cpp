@@ -1,4 +1,6 @@
 // The window as built from its description, before any command runs.
+#include <algorithm>
+
 #include "native.h"
 #include "resources.h"
 #include "window_fixture.h"
@@ -6,6 +8,12 @@
 namespace {
 
 using namespace window_testing;
+
+// Read while the program starts, before any test (or fixture) runs.
+const bool kHeaderImageZeroAtStart =
+    std::all_of(HeaderImage.bytes(), HeaderImage.bytes() + sizeof HeaderImage, [](std::uint8_t b) { return b == 0; });
+
+TEST(HeaderImage, IsAllZeroAtStart) { EXPECT_TRUE(kHeaderImageZeroAtStart); }
 
 TEST_F(WindowTest, StartsWithTheDescribedStateAndSize) {
   EXPECT_EQ(form->Caption(), "Varnick V1.3");

@@ -102,7 +102,7 @@ class OpenCounter {
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(gxe::HeaderImage.bytes(), 0, sizeof gxe::HeaderImage);
+    std::memset(HeaderImage.bytes(), 0, sizeof HeaderImage);
     vcl::Hooks().executeFileDialog = [this](vcl::TOpenDialog& d) {
       dialogs.push_back({d.IsSaveDialog(), d.DefaultExt, d.Filter, d.FileName});
       if (dialogAnswers.empty()) {
