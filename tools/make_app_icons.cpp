@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "cli/png_write.h"
-#include "cli/whole_file.h"
 #include "icon/bitmap_file.h"
 #include "platform/files.h"
 
@@ -59,7 +58,8 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder, ec);
     const std::string output = (folder / "varnick.png").string();
     const std::vector<std::uint8_t> png = cli::EncodePng(cli::ScaleUp(image, side / icon::kIconSide));
-    if (ec || png.empty() || cli::WriteWholeFile(output, png) != cli::WholeFileResult::Written) {
+    if (ec || png.empty() ||
+        platform::WriteWholeFile(output, platform::PlaceMode::Replace, png) != platform::WholeFileResult::Written) {
       std::fprintf(stderr, "%s: cannot be written\n", output.c_str());
       return 1;
     }

@@ -6,8 +6,8 @@
 #include "cli/diagnose.h"
 #include "cli/load.h"
 #include "cli/png_write.h"
-#include "cli/whole_file.h"
 #include "icon/frame.h"
+#include "platform/files.h"
 
 namespace cli {
 
@@ -24,13 +24,15 @@ ExitStatus RunThumbnail(const std::string& path, const std::string& output, std:
     ReportFailure(err, output, "the picture could not be encoded");
     return kFileFailed;
   }
-  const WholeFileResult result = WriteWholeFile(output, png);
+  // Written beside the target under a name of its own, synced, and only then
+  // put in place, so the name never holds a part-written picture.
+  const platform::WholeFileResult result = platform::WriteWholeFile(output, platform::PlaceMode::Replace, png);
   const int error = errno;  // what the failed call left, before anything else looks at the files
-  if (result == WholeFileResult::CannotCreate) {
+  if (result == platform::WholeFileResult::CannotCreate) {
     ReportFailure(err, output, DescribeCreateFailure(output, error));
     return kFileFailed;
   }
-  if (result == WholeFileResult::WriteError) {
+  if (result == platform::WholeFileResult::WriteError) {
     ReportFailure(err, output, DescribeIncompleteWrite("the picture", AnythingAt(output), error));
     return kFileFailed;
   }

@@ -108,22 +108,18 @@ SaveAsResult SaveHeaderAs(const std::string& source, const std::string& target, 
   }
   StoreFields(header, texts);
 
-  platform::StagedFile out(target, mode);
-  if (!out.valid()) {
-    return mode == platform::PlaceMode::New && platform::NameTaken(target) ? SaveAsResult::TargetExists
-                                                                           : SaveAsResult::CannotCreateTarget;
+  const platform::WholeFileResult written =
+      platform::WriteWholeFile(target, mode, [&](platform::FileHandle out) {
+        return platform::Write(out, header.bytes(), frame0) == frame0 &&
+               platform::CopyBytes(in.get(), out, length - frame0) == length - frame0;
+      });
+  switch (written) {
+    case platform::WholeFileResult::Written: return SaveAsResult::Saved;
+    case platform::WholeFileResult::TargetExists: return SaveAsResult::TargetExists;
+    case platform::WholeFileResult::CannotCreate: return SaveAsResult::CannotCreateTarget;
+    case platform::WholeFileResult::WriteError: break;
   }
-  const bool copied = platform::Write(out.handle(), header.bytes(), frame0) == frame0 &&
-                      platform::CopyBytes(in.get(), out.handle(), length - frame0) == length - frame0;
-  if (!copied) return SaveAsResult::WriteError;
-  const std::optional<platform::FileId> ours = platform::IdOf(out.handle());
-  if (!out.Commit()) {
-    // A new target's name taken by another file while the copy was written
-    // is left to whoever took it.
-    const bool takenByAnother = platform::NameTaken(target) && platform::IdAt(target) != ours;
-    return mode == platform::PlaceMode::New && takenByAnother ? SaveAsResult::TargetExists : SaveAsResult::WriteError;
-  }
-  return SaveAsResult::Saved;
+  return SaveAsResult::WriteError;
 }
 
 }  // namespace gxe

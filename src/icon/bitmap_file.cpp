@@ -47,26 +47,14 @@ BitmapWriteResult WriteBitmapFile(const std::string& path, std::span<const std::
                                   std::span<const std::uint8_t, kInfoHeaderLength> infoHeader,
                                   std::span<const std::uint8_t, kColorTableLength> colorTable, PixelArrayView pixels,
                                   platform::PlaceMode mode) {
-  platform::StagedFile file(path, mode);
-  if (!file.valid()) {
-    return mode == platform::PlaceMode::New && platform::NameTaken(path) ? BitmapWriteResult::TargetExists
-                                                                         : BitmapWriteResult::CannotCreate;
-  }
   const std::span<const std::uint8_t> parts[] = {fileHeader, infoHeader, colorTable, pixels};
-  for (const auto part : parts) {
-    const auto length = static_cast<std::int64_t>(part.size());
-    // A short count is as much a failure as an error: the file would be cut off.
-    if (platform::Write(file.handle(), part.data(), length) != length) return BitmapWriteResult::WriteError;
-  }
-  // Until the commit the name holds what it held before; the staged file
-  // removes its temporary on every path out.
-  const std::optional<platform::FileId> ours = platform::IdOf(file.handle());
-  if (!file.Commit()) {
-    const bool takenByAnother = platform::NameTaken(path) && platform::IdAt(path) != ours;
-    return mode == platform::PlaceMode::New && takenByAnother ? BitmapWriteResult::TargetExists
-                                                              : BitmapWriteResult::WriteError;
-  }
-  return BitmapWriteResult::Written;
+  return platform::WriteWholeFile(path, mode, [&parts](platform::FileHandle handle) {
+    for (const auto part : parts) {
+      const auto length = static_cast<std::int64_t>(part.size());
+      if (platform::Write(handle, part.data(), length) != length) return false;
+    }
+    return true;
+  });
 }
 
 BitmapWriteResult WriteBitmapFile(const std::string& path, std::span<const std::uint8_t, kBitmapFileLength> file,

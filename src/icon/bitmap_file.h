@@ -116,12 +116,7 @@ BitmapFile BitmapFileForImage(const IconImage& image);
 // kBitmapFilePrefix. The pixels may be anything, every index being a colour.
 bool HasIconBitmapForm(std::span<const std::uint8_t> bytes);
 
-enum class BitmapWriteResult {
-  Written,       // the whole file is at the path, synced
-  TargetExists,  // PlaceMode::New and something is at the path (or appeared there); untouched
-  CannotCreate,  // the target could not be created or replaced; nothing was written
-  WriteError,    // a write, the sync or putting the file in place failed; the path holds what it held
-};
+using BitmapWriteResult = platform::WholeFileResult;
 
 // Writes an icon bitmap file to `path`: whole, synced, and put in place only
 // when complete (platform::StagedFile), so the name holds its old file (or

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -155,6 +156,23 @@ class StagedFile {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// What a whole-file write through a StagedFile came to.
+enum class WholeFileResult {
+  Written,       // the whole file is at the path, synced
+  TargetExists,  // PlaceMode::New and something is at the path (or appeared there); untouched
+  CannotCreate,  // the new file could not be begun (or the existing one is held); nothing was written
+  WriteError,    // a write, the sync or putting the file in place failed; the path holds what it held
+};
+
+// Writes a whole file at path through a StagedFile: `write` puts the content
+// through the handle and says whether all of it went (a short count is as
+// much a failure as an error: the file would be cut off). On every failure
+// the name holds what it held before and the temporary is gone; errno says
+// why, except for TargetExists.
+WholeFileResult WriteWholeFile(const std::string& path, PlaceMode mode, const std::function<bool(FileHandle)>& write);
+// The same for bytes in memory.
+WholeFileResult WriteWholeFile(const std::string& path, PlaceMode mode, std::span<const std::uint8_t> bytes);
 
 // Whether a regular file (not a folder) exists at path.
 bool FileExists(const std::string& path);

@@ -41,4 +41,28 @@ namespace platform {
 
 void SetOpenObserver(OpenObserver observer) { shared::Observer() = std::move(observer); }
 
+WholeFileResult WriteWholeFile(const std::string& path, PlaceMode mode, const std::function<bool(FileHandle)>& write) {
+  StagedFile file(path, mode);
+  if (!file.valid()) {
+    return mode == PlaceMode::New && NameTaken(path) ? WholeFileResult::TargetExists : WholeFileResult::CannotCreate;
+  }
+  if (!write(file.handle())) return WholeFileResult::WriteError;
+  // Until the commit the name holds what it held before; the staged file
+  // removes its temporary on every path out.
+  const std::optional<FileId> ours = IdOf(file.handle());
+  if (!file.Commit()) {
+    // A new file's name taken by another file meanwhile is left to whoever took it.
+    const bool takenByAnother = NameTaken(path) && IdAt(path) != ours;
+    return mode == PlaceMode::New && takenByAnother ? WholeFileResult::TargetExists : WholeFileResult::WriteError;
+  }
+  return WholeFileResult::Written;
+}
+
+WholeFileResult WriteWholeFile(const std::string& path, PlaceMode mode, std::span<const std::uint8_t> bytes) {
+  return WriteWholeFile(path, mode, [bytes](FileHandle handle) {
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    return Write(handle, bytes.data(), size) == size;
+  });
+}
+
 }  // namespace platform
