@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,5 +103,28 @@ void RegisterClasses();
 extern const wchar_t* const kFormClass;
 extern const wchar_t* const kPanelClass;
 extern const wchar_t* const kImageClass;
+
+// The peers of the controls (Win32Controls.cpp), and the picture control's
+// painting.
+std::unique_ptr<peers::ButtonPeer> MakeButton(peers::ButtonSink& sink);
+std::unique_ptr<peers::CheckBoxPeer> MakeCheckBox(peers::CheckBoxSink& sink);
+std::unique_ptr<peers::EditPeer> MakeEdit(peers::EditSink& sink);
+std::unique_ptr<peers::TrackBarPeer> MakeTrackBar(peers::TrackBarSink& sink);
+std::unique_ptr<peers::LabelPeer> MakeLabel(peers::LabelSink& sink);
+std::unique_ptr<peers::GroupBoxPeer> MakeGroupBox();
+std::unique_ptr<peers::ImagePeer> MakeImage();
+void PaintImage(HWND window, HDC dc);
+
+// The timer (Win32Timers.cpp); and a call run by the message loop after the
+// messages already waiting, through the one hidden window (of the class
+// "Varnick.Loop", whose procedure this is) that also takes every timer's
+// WM_TIMER.
+std::unique_ptr<peers::TimerPeer> MakeTimer(peers::TimerSink& sink);
+void PostToLoop(std::function<void()> call);
+LRESULT CALLBACK LoopProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The modal dialogs (Win32Dialogs.cpp).
+std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetup& setup, peers::FileDialogSink& sink);
+peers::BoxAnswer RunMessageBox(const std::string& text, const std::string& caption, peers::BoxIcon icon, bool yesNo);
 
 }  // namespace vcl::win32

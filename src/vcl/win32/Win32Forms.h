@@ -1,0 +1,326 @@
+// The Win32 peers of the window and of its menus, as the other parts of the
+// widget set see them.
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "vcl/win32/Win32Control.h"
+
+namespace vcl::win32 {
+
+class Win32MenuItem;
+class Win32Form;
+
+// Menu items by command id, and by the menu they open.
+std::map<UINT, Win32MenuItem*>& ItemsById();
+std::map<HMENU, Win32MenuItem*>& ItemsByMenu();
+
+// The forms that exist, and the program's icon that each of them shows
+// (null until the application has one).
+std::set<Win32Form*>& Forms();
+HICON& ProgramIcon();
+
+class Win32MainMenu : public peers::MainMenuPeer {
+ public:
+  Win32MainMenu() : bar(CreateMenu()) {}
+  ~Win32MainMenu() override;
+  void Add(peers::MenuItemPeer& item) override;
+  void Remove(peers::MenuItemPeer& item) override;
+  // The window whose bar this is, to redraw after a change.
+  HWND shownIn = nullptr;
+  const HMENU bar;
+};
+
+class Win32MenuItem : public peers::MenuItemPeer {
+ public:
+  explicit Win32MenuItem(peers::MenuItemSink& sink) : sink_(sink) {
+    static UINT next = 1000;  // above IDOK and friends, which the dialog manager sends
+    id = next++;
+    ItemsById()[id] = this;
+  }
+  ~Win32MenuItem() override {
+    if (container_) RemoveMenu(container_, id, MF_BYCOMMAND);
+    ItemsById().erase(id);
+    if (menu_) {
+      ItemsByMenu().erase(menu_);
+      DestroyMenu(menu_);
+    }
+  }
+  void SetCaption(const std::string& caption) override {
+    caption_ = Wide(caption);
+    if (!container_) return;
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_STRING;
+    info.dwTypeData = caption_.data();
+    SetMenuItemInfoW(container_, id, FALSE, &info);
+    Redraw();
+  }
+  void Add(peers::MenuItemPeer& peer) override {
+    if (!menu_) {
+      menu_ = CreatePopupMenu();
+      ItemsByMenu()[menu_] = this;
+      if (container_) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_SUBMENU;
+        info.hSubMenu = menu_;
+        SetMenuItemInfoW(container_, id, FALSE, &info);
+      }
+    }
+    static_cast<Win32MenuItem&>(peer).InsertInto(menu_, nullptr);
+  }
+  void Remove(peers::MenuItemPeer& peer) override { static_cast<Win32MenuItem&>(peer).TakeOut(); }
+
+  void InsertInto(HMENU container, Win32MainMenu* bar) {
+    TakeOut();
+    container_ = container;
+    bar_ = bar;
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_ID | MIIM_STRING | MIIM_FTYPE | (menu_ ? MIIM_SUBMENU : 0);
+    info.fType = MFT_STRING;
+    info.wID = id;
+    info.dwTypeData = caption_.data();
+    info.hSubMenu = menu_;
+    InsertMenuItemW(container_, static_cast<UINT>(GetMenuItemCount(container_)), TRUE, &info);
+    Redraw();
+  }
+  void TakeOut() {
+    if (!container_) return;
+    RemoveMenu(container_, id, MF_BYCOMMAND);  // keeps the item's own menu
+    Redraw();
+    container_ = nullptr;
+    bar_ = nullptr;
+  }
+  void Chosen() { sink_.UserChose(); }
+  HMENU SubMenu() const { return menu_; }
+  // The bar this item is in goes away.
+  void ForgetBar(const Win32MainMenu* bar) {
+    if (bar_ != bar) return;
+    bar_ = nullptr;
+    container_ = nullptr;
+  }
+
+  UINT id = 0;
+
+ private:
+  void Redraw() {
+    if (bar_ && bar_->shownIn) DrawMenuBar(bar_->shownIn);
+  }
+  peers::MenuItemSink& sink_;
+  std::wstring caption_;
+  HMENU container_ = nullptr;
+  Win32MainMenu* bar_ = nullptr;
+  HMENU menu_ = nullptr;
+};
+
+class Win32Form : public Win32Control, public peers::FormPeer {
+ public:
+  explicit Win32Form(peers::FormSink& sink) : Win32Control(kPanelClass, 0), sink(sink) {
+    // A top-level window of its own class in place of the child window the
+    // base made: the controls go straight into its client area.
+    frame_ = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, L"", Style(), CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr,
+                             nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetPropW(frame_, L"Varnick.Form", this);
+    if (const HICON icon = ProgramIcon()) {
+      SendMessageW(frame_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+      SendMessageW(frame_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
+    Forms().insert(this);
+  }
+  ~Win32Form() override {
+    Forms().erase(this);
+    if (menu_) menu_->shownIn = nullptr;
+    ::SetMenu(frame_, nullptr);
+    RemovePropW(frame_, L"Varnick.Form");
+    RemovePropW(frame_, kLastFocusProperty);
+    DestroyWindow(frame_);
+  }
+
+  static Win32Form* Of(HWND window) { return static_cast<Win32Form*>(GetPropW(window, L"Varnick.Form")); }
+
+  // The window went to a monitor of another DPI: it is laid out again at
+  // that DPI, from the place the system suggests. The program declares
+  // itself aware of each monitor's DPI, so the system scales nothing itself.
+  void DpiChanged(int dpi, const RECT& suggested) {
+    UseDpi(dpi);
+    SetWindowPos(frame_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    Rescale();
+    SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+    ApplySize();
+    if (IsWindowVisible(frame_) && !IsIconic(frame_)) FitClientArea();
+    InvalidateRect(frame_, nullptr, TRUE);
+  }
+
+  HWND Frame() const { return frame_; }
+  HWND ClientArea() const override { return frame_; }
+
+  void SetParent(peers::ControlPeer*) override {}
+  void SetBounds(const peers::Rect& bounds) override {
+    SetWindowPos(frame_, nullptr, Scale(bounds.left), Scale(bounds.top), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  void SetEnabled(bool enabled) override { EnableWindow(frame_, enabled); }
+  void SetVisible(bool visible) override {
+    const bool shown = IsWindowVisible(frame_);
+    if (visible && !shown) {
+      sink.AboutToShow();
+      ShowWindow(frame_, SW_SHOW);
+      UpdateWindow(frame_);
+    } else if (!visible && shown) {
+      ShowWindow(frame_, SW_HIDE);
+    }
+  }
+  void SetFont(const peers::FontSpec& font) override {
+    Win32Control::SetFont(font);
+    SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  }
+  void SetFocus(bool) override { ::SetFocus(frame_); }
+
+  void SetCaption(const std::string& caption) override { SetWindowTextW(frame_, Wide(caption).c_str()); }
+  void SetClientSize(peers::Size size) override {
+    size_ = size;
+    ApplySize();
+  }
+  void SetFrame(const peers::WindowFrame& frame) override {
+    frame_style_ = frame;
+    SetWindowLongPtrW(frame_, GWL_STYLE, static_cast<LONG_PTR>(Style() | (GetWindowLongPtrW(frame_, GWL_STYLE) & WS_VISIBLE)));
+    // Not activated here: a window activated while it is still empty and
+    // hidden gives its focus to no control when it is shown.
+    SetWindowPos(frame_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    ApplySize();
+  }
+  void SetColor(peers::WindowColor color) override {
+    background = GetSysColorBrush(color == peers::WindowColor::Window ? COLOR_WINDOW : COLOR_BTNFACE);
+    InvalidateRect(frame_, nullptr, TRUE);
+  }
+  void CentreOnScreen() override {
+    RECT outer{};
+    GetWindowRect(frame_, &outer);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+    const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+    SetWindowPos(frame_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  void SetMenu(peers::MainMenuPeer* menu) override {
+    if (menu_) menu_->shownIn = nullptr;
+    menu_ = static_cast<Win32MainMenu*>(menu);
+    if (menu_) menu_->shownIn = frame_;
+    ::SetMenu(frame_, menu_ ? menu_->bar : nullptr);
+    ApplySize();
+  }
+  void SetTabChain(const std::vector<peers::ControlPeer*>& chain) override {
+    // The dialog manager visits the controls of a parent in their z-order,
+    // and the controls inside a container (the group box) where the
+    // container stands among its siblings: each control, and each container
+    // when the chain first enters it, goes right behind the one before it.
+    // So the chain's first control is also the dialog manager's first, the
+    // one that takes the focus when the window first becomes active.
+    std::map<HWND, HWND> lastOfParent;
+    std::set<HWND> placed;
+    for (peers::ControlPeer* peer : chain) {
+      auto* control = dynamic_cast<Win32Control*>(peer);
+      if (!control) continue;
+      std::vector<HWND> path;  // the control, then its containers up to the form
+      for (HWND node = control->Window(); node && node != frame_; node = GetParent(node)) path.push_back(node);
+      for (auto node = path.rbegin(); node != path.rend(); ++node) {
+        if (!placed.insert(*node).second) continue;
+        const HWND parent = GetParent(*node);
+        auto found = lastOfParent.find(parent);
+        SetWindowPos(*node, found == lastOfParent.end() ? HWND_TOP : found->second, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        lastOfParent[parent] = *node;
+      }
+    }
+  }
+  // Gives the focus back to the control that had it last, or, the first
+  // time, to the first control of the Tab chain, as a dialog does.
+  void FocusOnActivation() {
+    const auto usable = [&](HWND control) {
+      return control && IsWindow(control) && IsChild(frame_, control) && IsWindowVisible(control) &&
+             IsWindowEnabled(control);
+    };
+    HWND target = static_cast<HWND>(GetPropW(frame_, kLastFocusProperty));
+    if (!usable(target)) target = GetNextDlgTabItem(frame_, nullptr, FALSE);
+    ::SetFocus(usable(target) ? target : frame_);
+  }
+  void Activate(bool raise) override {
+    if (raise) SetWindowPos(frame_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(frame_);
+    SetActiveWindow(frame_);
+  }
+  void Close() override { SendMessageW(frame_, WM_CLOSE, 0, 0); }
+
+  peers::FormSink& sink;
+  HBRUSH background = GetSysColorBrush(COLOR_BTNFACE);
+
+ private:
+  DWORD Style() const {
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
+    if (!frame_style_.fixedSize) style |= WS_THICKFRAME;
+    if (frame_style_.systemMenu) {
+      style |= WS_SYSMENU;
+      if (frame_style_.minimizeButton) style |= WS_MINIMIZEBOX;
+      if (frame_style_.maximizeButton && !frame_style_.fixedSize) style |= WS_MAXIMIZEBOX;
+    }
+    return style;
+  }
+  void ApplySize() {
+    RECT rect{0, 0, Scale(size_.width), Scale(size_.height)};
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(frame_, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(frame_, GWL_EXSTYLE));
+    AdjustWindowRectEx(&rect, style, menu_ != nullptr, exStyle);
+    SetWindowPos(frame_, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // A menu bar that wraps onto a second line takes client height: ask
+    // again with the bar as it is now.
+    RECT client{};
+    GetClientRect(frame_, &client);
+    const int missing = Scale(size_.height) - (client.bottom - client.top);
+    if (menu_ && missing > 0) {
+      RECT outer{};
+      GetWindowRect(frame_, &outer);
+      SetWindowPos(frame_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + missing,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
+
+  // Makes the client area exactly its size by measuring it: the frame's
+  // caption, borders and menu bar at another monitor's DPI than the
+  // system's are not what AdjustWindowRectEx reckons with. Only for a window
+  // on the screen, whose menu bar is laid out already.
+  void FitClientArea() {
+    RECT client{};
+    GetClientRect(frame_, &client);
+    const int missingWidth = Scale(size_.width) - (client.right - client.left);
+    const int missingHeight = Scale(size_.height) - (client.bottom - client.top);
+    if (missingWidth == 0 && missingHeight == 0) return;
+    RECT outer{};
+    GetWindowRect(frame_, &outer);
+    SetWindowPos(frame_, nullptr, 0, 0, outer.right - outer.left + missingWidth,
+                 outer.bottom - outer.top + missingHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  HWND frame_ = nullptr;
+  Win32MainMenu* menu_ = nullptr;
+  peers::Size size_;
+  peers::WindowFrame frame_style_;
+};
+
+// The window procedures of our window classes: the form, the panel (the
+// group box's client area) and the picture control.
+LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+}  // namespace vcl::win32
