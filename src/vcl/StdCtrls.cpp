@@ -159,7 +159,6 @@ void TEdit::SetText(const AnsiString& text) { Accept(platform::AnsiToUtf8(text),
 
 void TEdit::SetMaxLength(int length) {
   maxLength_ = std::max(0, length);
-  edit_->SetMaxLength(maxLength_);
   const std::string before = text_;
   Accept(text_, false);
   if (text_ != before) edit_->SetText(text_);

@@ -60,25 +60,33 @@ struct PasteCase {
   const char* name;
   const char* before;
   const char* pasted;
+  std::optional<int> at;  // pasted before this character; at the end when none
   const char* after;
+  int caret;  // where the box shows its caret afterwards
 };
 
 class EditPaste : public ControlRules, public ::testing::WithParamInterface<PasteCase> {};
 
+// What the user put in is cut to the room left; the caret stays right after
+// what of it was kept, as far from the end of the text as the user left it.
 TEST_P(EditPaste, PastedTextIsCutAtMaxLength) {
   const PasteCase& c = GetParam();
   EditForm f(8);
   f.edit->SetText(c.before);
-  driver.Paste(*f.edit, c.pasted);
+  driver.Paste(*f.edit, c.pasted, c.at);
   EXPECT_EQ(f.edit->Text(), c.after);
   EXPECT_EQ(driver.ShownText(*f.edit), c.after);
+  if (const std::optional<int> caret = driver.ShownCaret(*f.edit)) {
+    EXPECT_EQ(*caret, c.caret);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditPaste,
-                         ::testing::Values(PasteCase{"NineIntoEmpty", "", "123456789", "12345678"},
-                                           PasteCase{"ThreeIntoSix", "ABCDEF", "XYZ", "ABCDEFXY"},
-                                           PasteCase{"IntoFull", "ABCDEFGH", "X", "ABCDEFGH"},
-                                           PasteCase{"Fits", "AB", "XYZ", "ABXYZ"}),
+                         ::testing::Values(PasteCase{"NineIntoEmpty", "", "123456789", {}, "12345678", 8},
+                                           PasteCase{"ThreeIntoSix", "ABCDEF", "XYZ", {}, "ABCDEFXY", 8},
+                                           PasteCase{"IntoFull", "ABCDEFGH", "X", {}, "ABCDEFGH", 8},
+                                           PasteCase{"Fits", "AB", "XYZ", {}, "ABXYZ", 5},
+                                           PasteCase{"ThreeIntoTheMiddleOfSix", "ABCDEF", "XYZ", 2, "ABXYCDEF", 4}),
                          [](const ::testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ControlRules, EditTextSetByCodeIsCutAtMaxLengthToo) {

@@ -70,8 +70,12 @@ class Driver {
   virtual int TakeScrollNotifications(const vcl::TTrackBar& bar) = 0;
   // Typed at the end of the text, one character after the other.
   virtual void Type(vcl::TEdit& edit, const std::string& utf8) = 0;
-  // Pasted at the end of the text.
-  virtual void Paste(vcl::TEdit& edit, const std::string& utf8) = 0;
+  // Pasted before character `at` of the text, or at its end.
+  virtual void Paste(vcl::TEdit& edit, const std::string& utf8, std::optional<int> at) = 0;
+  void Paste(vcl::TEdit& edit, const std::string& utf8) { Paste(edit, utf8, std::nullopt); }
+  // Where the box shows its caret, in characters from the start of the
+  // text; nullopt where the widget set has no caret.
+  virtual std::optional<int> ShownCaret(const vcl::TEdit& /*edit*/) { return std::nullopt; }
   virtual void ChooseMenuItem(vcl::TMenuItem& item) = 0;
   // Delivers an event of the widget set whose own handling fails.
   virtual void DeliverFailingEvent(const std::function<void()>& fail) = 0;

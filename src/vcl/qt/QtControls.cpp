@@ -351,8 +351,8 @@ class QtEdit : public QtControl, public peers::EditPeer {
   explicit QtEdit(peers::EditSink& sink) : QtControl(new QLineEdit) {
     validator_ = new EditValidator(Line(), sink);
     Line()->setValidator(validator_);
-    // QLineEdit would count the limit in UTF-16 units and could cut a
-    // character in half; the control keeps it, in whole characters.
+    // The limit is the control's (UserEdited); QLineEdit's own would count
+    // UTF-16 units and could cut a character in half.
     Line()->setMaxLength(32767);
   }
   void SetText(const std::string& text) override {
@@ -361,7 +361,6 @@ class QtEdit : public QtControl, public peers::EditPeer {
     Line()->setText(FromUtf8(text));
     validator_->ownChange = false;
   }
-  void SetMaxLength(int) override {}
 
  private:
   QLineEdit* Line() const { return static_cast<QLineEdit*>(Widget()); }

@@ -57,13 +57,19 @@ void UseDpi(int dpi) {
 }
 
 
-std::string WindowText(HWND window) {
+namespace {
+
+std::wstring WideWindowText(HWND window) {
   const int length = GetWindowTextLengthW(window);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   const int got = GetWindowTextW(window, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(std::max(got, 0)));
-  return Narrow(text);
+  return text;
 }
+
+}  // namespace
+
+std::string WindowText(HWND window) { return Narrow(WideWindowText(window)); }
 
 BITMAPINFOHEADER PictureHeader(WORD bitCount) {
   BITMAPINFOHEADER header{};
@@ -461,27 +467,47 @@ class Win32CheckBox : public Win32Control, public peers::CheckBoxPeer {
 // ---------------------------------------------------------------------------
 // Edit box
 
+// The characters (not UTF-16 units) of `text` from unit `from` on, and the
+// units of its first `characters` characters.
+std::size_t CharactersFrom(const std::wstring& text, std::size_t from) {
+  std::size_t count = 0;
+  for (std::size_t i = std::min(from, text.size()); i < text.size(); ++i)
+    if (!IS_LOW_SURROGATE(text[i]) || i == from) ++count;
+  return count;
+}
+std::size_t UnitsOf(const std::wstring& text, std::size_t characters) {
+  std::size_t units = 0;
+  for (; units < text.size() && characters > 0; --characters)
+    units += IS_HIGH_SURROGATE(text[units]) && units + 1 < text.size() ? 2 : 1;
+  return units;
+}
+
 class Win32Edit : public Win32Control, public peers::EditPeer {
  public:
   explicit Win32Edit(peers::EditSink& sink)
-      : Win32Control(WC_EDITW, ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE), sink_(sink) {}
-  void SetText(const std::string& text) override { Show(Wide(text)); }
-  void SetMaxLength(int characters) override {
-    // EM_SETLIMITTEXT with 0 is the box's own largest.
-    SendMessageW(Window(), EM_SETLIMITTEXT, characters > 0 ? static_cast<WPARAM>(characters) : 0, 0);
+      : Win32Control(WC_EDITW, ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE), sink_(sink) {
+    // The limit is the control's (UserEdited), in bytes of the code page;
+    // the box itself takes as much as it can hold.
+    SendMessageW(Window(), EM_SETLIMITTEXT, 0, 0);
   }
+  void SetText(const std::string& text) override { Show(Wide(text)); }
   void Command(WORD code) override {
     // EN_CHANGE follows every change to the text: typing, pasting, deleting,
     // undo. The box's own changes (Show) are not the user's.
     if (code != EN_CHANGE || showing_) return;
-    const std::string typed = WindowText(Window());
+    const std::wstring typedUnits = WideWindowText(Window());
+    const std::string typed = Narrow(typedUnits);
     const std::string kept = sink_.UserEdited(typed);
     if (kept != typed) {
-      DWORD start = 0, end = 0;
-      SendMessageW(Window(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-      Show(Wide(kept));
-      // The caret stays where the user was typing, as far as the text reaches.
-      SendMessageW(Window(), EM_SETSEL, start, end);
+      DWORD caret = 0;
+      SendMessageW(Window(), EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+      const std::size_t after = CharactersFrom(typedUnits, caret);
+      const std::wstring shown = Wide(kept);
+      Show(shown);
+      // The caret as far from the end of the text as the user left it.
+      const std::size_t total = CharactersFrom(shown, 0);
+      const auto place = static_cast<WPARAM>(UnitsOf(shown, total > after ? total - after : 0));
+      SendMessageW(Window(), EM_SETSEL, place, static_cast<LPARAM>(place));
     }
   }
 

@@ -65,12 +65,10 @@ class FakeEdit : public FakeControl, public EditPeer {
  public:
   explicit FakeEdit(EditSink& s) : sink(s) {}
   void SetText(const std::string& t) override { text = t; }
-  void SetMaxLength(int m) override { maxLength = m; }
   // The user changes the text to `t`; the box shows what the control keeps.
   void UserSets(const std::string& t) { text = sink.UserEdited(t); }
   EditSink& sink;
   std::string text;
-  int maxLength = 0;
 };
 
 class FakeTrackBar : public FakeControl, public TrackBarPeer {

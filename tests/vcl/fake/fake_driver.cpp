@@ -133,9 +133,12 @@ class FakeDriver : public Driver {
     }
   }
 
-  void Paste(vcl::TEdit& edit, const std::string& utf8) override {
+  void Paste(vcl::TEdit& edit, const std::string& utf8, std::optional<int> at) override {
     auto& peer = PeerOf<FakeEdit>(edit);
-    peer.UserSets(peer.text + utf8);
+    std::u32string characters = vcl::text::Characters(peer.text);
+    const std::size_t place = at ? std::min(characters.size(), static_cast<std::size_t>(*at)) : characters.size();
+    characters.insert(place, vcl::text::Characters(utf8));
+    peer.UserSets(vcl::text::Utf8(characters));
   }
 
   void ChooseMenuItem(vcl::TMenuItem& item) override {

@@ -201,7 +201,6 @@ TEST_F(QtPeers, EditMirrorsItsTextAndShowsWhatTheControlKeeps) {
   auto peer = WidgetSet::Current().CreateEdit(recorder);
   auto* line = static_cast<QLineEdit*>(Place(*peer));
   peer->SetText("caf\xC3\xA9");
-  peer->SetMaxLength(8);
   EXPECT_EQ(line->text(), QString::fromUtf8("caf\xC3\xA9"));
   EXPECT_TRUE(recorder.calls.empty());
   line->end(false);

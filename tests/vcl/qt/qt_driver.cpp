@@ -542,11 +542,23 @@ class QtDriver : public Driver {
     }
   }
 
-  void Paste(vcl::TEdit& edit, const std::string& utf8) override {
+  void Paste(vcl::TEdit& edit, const std::string& utf8, std::optional<int> at) override {
     auto* line = WidgetAs<QLineEdit>(edit);
     QGuiApplication::clipboard()->setText(FromUtf8(utf8));
-    line->setCursorPosition(static_cast<int>(line->text().size()));
+    int place = static_cast<int>(line->text().size());
+    if (at) {
+      const std::vector<QString> characters = Characters(line->text());
+      place = 0;
+      for (int k = 0; k < *at && k < static_cast<int>(characters.size()); ++k)
+        place += static_cast<int>(characters[static_cast<std::size_t>(k)].size());
+    }
+    line->setCursorPosition(place);
     QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+  }
+
+  std::optional<int> ShownCaret(const vcl::TEdit& edit) override {
+    const auto* line = WidgetAs<QLineEdit>(edit);
+    return static_cast<int>(Characters(line->text().left(line->cursorPosition())).size());
   }
 
   void ChooseMenuItem(vcl::TMenuItem& item) override {

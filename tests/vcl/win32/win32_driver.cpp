@@ -31,6 +31,7 @@
 #include <optional>
 
 #include "vcl/win32/Win32Control.h"
+#include "vcl/Text.h"
 #include "vcl/win32/Win32WidgetSet.h"
 
 namespace vcl_rules {
@@ -706,7 +707,7 @@ class Win32Driver : public Driver {
     }
   }
 
-  void Paste(vcl::TEdit& edit, const std::string& utf8) override {
+  void Paste(vcl::TEdit& edit, const std::string& utf8, std::optional<int> at) override {
     const HWND window = Window(edit);
     const std::wstring text = Wide(utf8);
     if (!OpenClipboard(window)) throw std::runtime_error("the clipboard cannot be opened");
@@ -718,10 +719,19 @@ class Win32Driver : public Driver {
     GlobalUnlock(memory);
     SetClipboardData(CF_UNICODETEXT, memory);
     CloseClipboard();
-    const int end = GetWindowTextLengthW(window);
-    SendMessageW(window, EM_SETSEL, end, end);
+    const int place = at ? static_cast<int>(Wide(vcl::text::FirstCharacters(vcl::win32::WindowText(window), *at)).size())
+                         : GetWindowTextLengthW(window);
+    SendMessageW(window, EM_SETSEL, place, place);
     SendMessageW(window, WM_PASTE, 0, 0);
     RunWaitingMessages();
+  }
+
+  std::optional<int> ShownCaret(const vcl::TEdit& edit) override {
+    const HWND window = Window(edit);
+    DWORD caret = 0;
+    SendMessageW(window, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+    const std::wstring before = Wide(vcl::win32::WindowText(window)).substr(0, caret);
+    return static_cast<int>(vcl::text::CharacterCount(Narrow(before)));
   }
 
   void ChooseMenuItem(vcl::TMenuItem& item) override {
