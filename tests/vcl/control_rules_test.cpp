@@ -157,6 +157,9 @@ class EditForeign : public ControlRules, public ::testing::WithParamInterface<Fo
 
 TEST_P(EditForeign, CharactersTheCodePageLacksReadAsQuestionMarks) {
   const ForeignCase& c = GetParam();
+  if (c.typed.find('\0') != std::string::npos) {
+    VCL_SKIP_UNLESS(NullCharacterPaste);
+  }
   EditForm f(0);
   driver.Paste(*f.edit, c.typed);
   EXPECT_EQ(f.edit->Text(), c.bytes);
@@ -220,6 +223,7 @@ TEST_F(ControlRules, EditDescriptionSettings) {
 // --- TLabel
 
 TEST_F(ControlRules, LabelSizeFollowsItsCaptionAndFontWhileAutoSizeIsOn) {
+  VCL_SKIP_UNLESS(FakeTextMetrics);
   auto form = MakeForm();
   auto* label = Place<TLabel>(*form);
   label->SetProperty("Left", 16);
@@ -245,6 +249,7 @@ TEST_F(ControlRules, LabelSizeFollowsItsCaptionAndFontWhileAutoSizeIsOn) {
 }
 
 TEST_F(ControlRules, LabelFollowsTheFontOfItsParent) {
+  VCL_SKIP_UNLESS(FakeTextMetrics);
   auto form = MakeForm();
   auto* frame = Place<TGroupBox>(*form);
   auto* label = Place<TLabel>(*form, frame);
@@ -255,6 +260,7 @@ TEST_F(ControlRules, LabelFollowsTheFontOfItsParent) {
 }
 
 TEST_F(ControlRules, LabelNamesItsFocusControlAndItsAccessKeyFocusesIt) {
+  VCL_SKIP_UNLESS(LabelledAccessibleNames);
   auto form = MakeForm();
   auto* edit = Place<TEdit>(*form);
   auto* other = Place<TEdit>(*form);

@@ -151,6 +151,7 @@ TEST_F(DialogRules, ATypedPathIntoAMissingFolderIsRefusedWithTheDialogLeftOpen) 
 }
 
 TEST_F(DialogRules, ADialogOpensInTheFolderChosenLastUnlessGivenAnAbsoluteName) {
+  VCL_SKIP_UNLESS(EmptyDialogFolder);
   testing_support::TempDir dir;
   TOpenDialog first(nullptr), second(nullptr);
   driver.AnswerFileDialog({dir.file("a.gxe")});

@@ -30,9 +30,21 @@ class Driver {
  public:
   virtual ~Driver() = default;
 
-  // A test begins: the driver forgets what earlier ones left, and says why
-  // the test cannot hold on its widget set when it cannot.
-  virtual std::optional<std::string> BeginTest(const std::string& /*name*/) { return std::nullopt; }
+  // A test begins: the driver forgets what earlier ones left.
+  virtual void BeginTest() {}
+
+  // What a widget set may be unable to show. A test that needs one the
+  // widget set lacks is skipped with the reason Lacks gives.
+  enum class Capability {
+    FakeTextMetrics,        // text measured at the fake set's 6 pixels a character
+    EmptyDialogFolder,      // a file dialog given no folder reads back as having none
+    NullCharacterPaste,     // a null character can be pasted into an edit box
+    LabelledAccessibleNames,  // an edit box's accessible name read back through the system's layer
+  };
+  virtual std::optional<std::string> Lacks(Capability /*capability*/) { return std::nullopt; }
+  // Why a widget set of the system's own fonts lacks FakeTextMetrics.
+  static constexpr const char* kSystemTextMetrics =
+      "the expected sizes are the fake widget set's own text metrics (6 pixels a character)";
 
   // The window on the screen and active, so that keys reach it.
   virtual void ShowActive(vcl::TForm& form) = 0;
@@ -46,6 +58,9 @@ class Driver {
   virtual bool ShownEnabled(const vcl::TControl& control) = 0;
   virtual bool ShownVisible(const vcl::TControl& control) = 0;
   virtual std::string ShownCaption(const vcl::TControl& control) = 0;  // UTF-8
+  // Where the native control sits in its parent's client area, in pixels at
+  // 96 DPI as the description gives them.
+  virtual vcl::peers::Rect ShownBounds(const vcl::TControl& control) = 0;
   virtual std::string AccessibleName(const vcl::TControl& control) = 0;
   virtual bool HasFocus(const vcl::TWinControl& control) = 0;
 
@@ -116,15 +131,19 @@ struct BoxCall {
   unsigned flags;
 };
 
+// Skips a test of a RuleTest (from the test's own body) where the widget set
+// lacks what it checks.
+#define VCL_SKIP_UNLESS(capability)                                              \
+  if (const auto why = driver.Lacks(vcl_rules::Driver::Capability::capability)) \
+  GTEST_SKIP() << *why
+
 // Every test starts with empty hooks, timers on the test clock, and message
 // boxes recorded instead of shown (a test that wants the widget set's boxes
 // clears the hook).
 class RuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    if (const auto why = TheDriver().BeginTest(std::string(test->test_suite_name()) + "." + test->name()))
-      GTEST_SKIP() << *why;
+    TheDriver().BeginTest();
     vcl::Hooks() = vcl::UiHooks{};
     vcl::Hooks().messageBox = [this](const vcl::AnsiString& text, const vcl::AnsiString& caption, unsigned flags) {
       boxes.push_back({text, caption, flags});

@@ -42,6 +42,8 @@ TEST_F(WindowTest, StartsWithTheDescribedStateAndSize) {
   EXPECT_EQ(form->Menu(), form->MainMenu1);
 }
 
+// Read back from the native controls: where they sit, what they show, and
+// whether they take the focus.
 TEST_F(WindowTest, EveryControlSitsWhereTheDescriptionPutsIt) {
   const struct {
     vcl::TControl* control;
@@ -70,14 +72,15 @@ TEST_F(WindowTest, EveryControlSitsWhereTheDescriptionPutsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.control->Name());
     EXPECT_EQ(static_cast<vcl::TControl*>(c.control->Parent()), c.parent);
-    EXPECT_EQ(c.control->Left(), c.left);
-    EXPECT_EQ(c.control->Top(), c.top);
+    const vcl::peers::Rect shown = native::ShownBounds(*c.control);
+    EXPECT_EQ(shown.left, c.left);
+    EXPECT_EQ(shown.top, c.top);
     // A label's size follows its caption in the font that stands in.
     if (!dynamic_cast<vcl::TLabel*>(c.control)) {
-      EXPECT_EQ(c.control->Width(), c.width);
-      EXPECT_EQ(c.control->Height(), c.height);
+      EXPECT_EQ(shown.width, c.width);
+      EXPECT_EQ(shown.height, c.height);
     }
-    EXPECT_EQ(c.control->Caption(), c.caption);
+    EXPECT_EQ(native::ShownCaption(*c.control), c.caption);
     if (auto* w = dynamic_cast<vcl::TWinControl*>(c.control); w && c.tabOrder >= 0) {
       EXPECT_EQ(w->TabOrder(), c.tabOrder);
       EXPECT_TRUE(w->TabStop());

@@ -41,6 +41,8 @@ std::string AccessibleName(const vcl::TControl& control) { return Driver().Acces
 
 std::string ShownCaption(const vcl::TControl& control) { return Driver().ShownCaption(control); }
 
+vcl::peers::Rect ShownBounds(const vcl::TControl& control) { return Driver().ShownBounds(control); }
+
 std::string ShownText(const vcl::TEdit& edit) { return Driver().ShownText(edit); }
 
 }  // namespace window_testing::native

@@ -46,6 +46,9 @@ std::string ShownText(const vcl::TEdit& edit);
 // The caption as the native control shows it.
 std::string ShownCaption(const vcl::TControl& control);
 
+// Where the native control sits in its parent, at 96 DPI.
+vcl::peers::Rect ShownBounds(const vcl::TControl& control);
+
 // Whether the native control can take the keyboard focus.
 bool TakesFocus(const vcl::TControl& control);
 

@@ -133,6 +133,10 @@ class FakeDriver : public Driver {
     }
   }
 
+  vcl::peers::Rect ShownBounds(const vcl::TControl& control) override {
+    return dynamic_cast<const FakeControl*>(control.Peer())->bounds;
+  }
+
   void Paste(vcl::TEdit& edit, const std::string& utf8, std::optional<int> at) override {
     auto& peer = PeerOf<FakeEdit>(edit);
     std::u32string characters = vcl::text::Characters(peer.text);

@@ -14,12 +14,12 @@ namespace {
 
 using namespace vcl;
 
-class ApplicationTest : public vcl_testing::VclTest {};
+class ApplicationTest : public vcl_rules::RuleTest {};
 
 TEST_F(ApplicationTest, TitleNamesTheProgramButLeavesWindowTitlesAlone) {
   ASSERT_EQ(Application->Title(), "Varnick");
   EXPECT_EQ(QCoreApplication::applicationName(), "Varnick");
-  auto form = vcl_testing::MakeForm();
+  auto form = vcl_rules::MakeForm();
   form->SetCaption("Varnick V1.3");
   EXPECT_EQ(vcl::qt::WidgetOf(*form)->windowTitle(), "Varnick V1.3");
 
@@ -29,21 +29,6 @@ TEST_F(ApplicationTest, TitleNamesTheProgramButLeavesWindowTitlesAlone) {
   QCoreApplication::setApplicationName("Other");
   EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Other");
   QCoreApplication::setApplicationName("Varnick");
-}
-
-TEST_F(ApplicationTest, FirstFormCreatedIsTheMainFormAndOwnedByTheApplication) {
-  ASSERT_EQ(Application->MainForm(), nullptr);
-  TForm* first = nullptr;
-  TForm* second = nullptr;
-  Application->CreateForm(first);
-  Application->CreateForm(second);
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(Application->MainForm(), first);
-  EXPECT_EQ(first->Owner(), Application);
-  EXPECT_EQ(second->Owner(), Application);
-  delete second;
-  delete first;
-  EXPECT_EQ(Application->MainForm(), nullptr);
 }
 
 TEST_F(ApplicationTest, RunShowsTheMainFormCentredAndEndsWhenItCloses) {
@@ -105,7 +90,7 @@ TEST_F(ApplicationTest, BitmapFileBecomesTheWindowIcon) {
   const QImage shown = icon.pixmap(32, 32).toImage();
   EXPECT_EQ(shown.pixel(5, 5) & 0xFFFFFF, bitmap.PaletteColor(kIndex));
   EXPECT_EQ(shown.pixel(6, 5) & 0xFFFFFF, bitmap.PaletteColor(0));
-  auto form = vcl_testing::MakeForm();
+  auto form = vcl_rules::MakeForm();
   EXPECT_FALSE(vcl::qt::WidgetOf(*form)->windowIcon().isNull());
 }
 

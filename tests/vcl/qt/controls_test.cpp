@@ -21,10 +21,10 @@
 namespace {
 
 using namespace vcl;
-using vcl_testing::MakeForm;
+using vcl_rules::MakeForm;
 using vcl_testing::ShowActive;
 
-class Controls : public vcl_testing::VclTest {};
+class Controls : public vcl_rules::RuleTest {};
 
 // --- TEdit
 

@@ -54,59 +54,23 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"Odd|", {"Odd (*)"}, {"Odd"}}, FilterCase{"", {}, {}},
         FilterCase{"Lonely description", {}, {}}));
 
-// --- The seam
-
-class Dialogs : public vcl_testing::VclTest {};
-
-TEST_F(Dialogs, FileDialogHookSeesTheSetUpAndAnswers) {
-  TSaveDialog dialog(nullptr);
-  dialog.SetProperty("DefaultExt", "*.gxe");
-  dialog.SetProperty("Filter", "GXE File (*.gxe)|*.gxe|All Files (*.*)|*.*");
-  dialog.SetProperty("Options", PropValue::Set({"ofHideReadOnly", "ofPathMustExist", "ofEnableSizing"}));
-  int calls = 0;
-  Hooks().executeFileDialog = [&](TOpenDialog& seen) {
-    ++calls;
-    EXPECT_EQ(&seen, &dialog);
-    EXPECT_TRUE(seen.IsSaveDialog());
-    EXPECT_EQ(seen.DefaultExt, "*.gxe");
-    EXPECT_EQ(seen.Options, ofHideReadOnly | ofPathMustExist | ofEnableSizing);
-    if (calls == 1) return false;
-    seen.FileName = "/tmp/copy.gxe";
-    return true;
-  };
-  EXPECT_FALSE(dialog.Execute());
-  EXPECT_TRUE(dialog.FileName.empty());
-  EXPECT_TRUE(dialog.Execute());
-  EXPECT_EQ(dialog.FileName, "/tmp/copy.gxe");
-  EXPECT_EQ(calls, 2);
-  EXPECT_THROW(dialog.SetProperty("Options", PropValue::Set({"ofNoSuchThing"})), Exception);
-  EXPECT_THROW(dialog.SetProperty("InitialDir", "/tmp"), Exception);
-}
-
-TEST_F(Dialogs, MessageBoxHookGetsTheQuestionAndGivesTheAnswer) {
-  answer = IDNO;
-  EXPECT_EQ(MessageBox("Overwrite Existing File?", "Varnick", MB_YESNO | MB_ICONWARNING), IDNO);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, "Overwrite Existing File?");
-  EXPECT_EQ(boxes[0].caption, "Varnick");
-  EXPECT_EQ(boxes[0].flags, MB_YESNO | MB_ICONWARNING);
-}
-
 // --- The real dialogs. Their loops run inside Execute and MessageBox; the
 // tests act from a zero timer that fires inside that loop.
 
-class RealDialogs : public vcl_testing::VclTest {
+class RealDialogs : public vcl_rules::RuleTest {
  protected:
   void SetUp() override {
-    VclTest::SetUp();
+    RuleTest::SetUp();
     Hooks() = UiHooks{};  // the real boxes and dialogs
+    vcl_rules::LeaveDialogsToTheTest(true);
     scope_ = std::make_unique<QObject>();
   }
 
   void TearDown() override {
     // Ends this test's waits and closers, so that none acts in a later test.
     scope_.reset();
-    VclTest::TearDown();
+    vcl_rules::LeaveDialogsToTheTest(false);
+    RuleTest::TearDown();
   }
 
   // Runs `act` on the modal dialog as soon as one is open. If none opens in

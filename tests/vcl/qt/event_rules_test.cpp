@@ -10,9 +10,9 @@
 namespace {
 
 using namespace vcl;
-using vcl_testing::MakeForm;
+using vcl_rules::MakeForm;
 
-class EventRules : public vcl_testing::VclTest {};
+class EventRules : public vcl_rules::RuleTest {};
 
 TEST_F(EventRules, TrackBarShowsATickEveryFrequencyPositionsBelowTheSlider) {
   auto form = MakeForm();

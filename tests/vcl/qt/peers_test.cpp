@@ -45,10 +45,10 @@ struct Recorder : ButtonSink, CheckBoxSink, EditSink, TrackBarSink, LabelSink, F
   void Closed() override {}
 };
 
-class QtPeers : public vcl_testing::VclTest {
+class QtPeers : public vcl_rules::RuleTest {
  protected:
   void SetUp() override {
-    VclTest::SetUp();
+    RuleTest::SetUp();
     window = WidgetSet::Current().CreateForm(recorder);
     window->SetClientSize({300, 200});
     window->SetVisible(true);
@@ -69,75 +69,6 @@ class QtPeers : public vcl_testing::VclTest {
   Recorder recorder;
   std::unique_ptr<FormPeer> window;
 };
-
-// --- What every control peer mirrors.
-
-struct CommonCase {
-  const char* name;
-  std::function<std::unique_ptr<ControlPeer>(Recorder&)> make;
-};
-
-class CommonState : public QtPeers, public ::testing::WithParamInterface<CommonCase> {};
-
-TEST_P(CommonState, IsMirroredIntoTheWidgetWithoutAReport) {
-  std::unique_ptr<ControlPeer> peer = GetParam().make(recorder);
-  QWidget* widget = Place(*peer);
-  peer->SetBounds({5, 6, 70, 25});
-  EXPECT_EQ(widget->geometry(), QRect(5, 6, 70, 25));
-  peer->SetEnabled(false);
-  EXPECT_FALSE(widget->isEnabled());
-  peer->SetEnabled(true);
-  peer->SetVisible(false);
-  EXPECT_FALSE(widget->isVisible());
-  peer->SetVisible(true);
-  EXPECT_TRUE(widget->isVisible());
-  for (const auto& [policy, qt] : {std::pair{FocusPolicy::None, Qt::NoFocus}, std::pair{FocusPolicy::Click, Qt::ClickFocus},
-                                   std::pair{FocusPolicy::TabAndClick, Qt::StrongFocus}}) {
-    peer->SetFocusPolicy(policy);
-    EXPECT_EQ(widget->focusPolicy(), qt);
-  }
-  peer->SetAccessibleName("Title:");
-  EXPECT_EQ(widget->accessibleName(), "Title:");
-  peer->SetSizeLimits({32, 32}, {32, 0});
-  EXPECT_EQ(widget->minimumSize(), QSize(32, 32));
-  EXPECT_EQ(widget->maximumSize(), QSize(32, QWIDGETSIZE_MAX));
-  FontSpec font;
-  font.height = 12;
-  font.style = fsBold;
-  peer->SetFont(font);
-  EXPECT_EQ(widget->font().pixelSize(), vcl::qt::PixelSizeForCharacterHeight(12));
-  EXPECT_TRUE(widget->font().bold());
-  peer->SetFont({});
-  EXPECT_FALSE(widget->font().bold());  // the window's font again
-  peer->SetParent(nullptr);
-  EXPECT_EQ(widget->parentWidget(), nullptr);
-  EXPECT_TRUE(recorder.calls.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, CommonState,
-    ::testing::Values(CommonCase{"Button", [](Recorder& r) -> std::unique_ptr<ControlPeer> {
-                                   return WidgetSet::Current().CreateButton(r);
-                                 }},
-                      CommonCase{"CheckBox", [](Recorder& r) -> std::unique_ptr<ControlPeer> {
-                                   return WidgetSet::Current().CreateCheckBox(r);
-                                 }},
-                      CommonCase{"Edit", [](Recorder& r) -> std::unique_ptr<ControlPeer> {
-                                   return WidgetSet::Current().CreateEdit(r);
-                                 }},
-                      CommonCase{"TrackBar", [](Recorder& r) -> std::unique_ptr<ControlPeer> {
-                                   return WidgetSet::Current().CreateTrackBar(r);
-                                 }},
-                      CommonCase{"Label", [](Recorder& r) -> std::unique_ptr<ControlPeer> {
-                                   return WidgetSet::Current().CreateLabel(r);
-                                 }},
-                      CommonCase{"GroupBox", [](Recorder&) -> std::unique_ptr<ControlPeer> {
-                                   return WidgetSet::Current().CreateGroupBox();
-                                 }},
-                      CommonCase{"Image", [](Recorder&) -> std::unique_ptr<ControlPeer> {
-                                   return WidgetSet::Current().CreateImage();
-                                 }}),
-    [](const ::testing::TestParamInfo<CommonCase>& info) { return std::string(info.param.name); });
 
 // --- Button
 

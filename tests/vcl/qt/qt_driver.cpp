@@ -185,6 +185,8 @@ class DialogWatch : public QObject {
   std::vector<std::string> fileDialogWarnings;
   Driver::WarningCaptions fileDialogWarningCaptions;
   bool expired = false;
+  // While set, dialogs are left to the test that drives them itself.
+  bool standAside = false;
 
   void Reset() {
     boxAnswers.clear();
@@ -199,7 +201,7 @@ class DialogWatch : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+    if (standAside || event->type() != QEvent::Show || !watched->isWidgetType()) return false;
     if (auto* box = qobject_cast<QMessageBox*>(watched)) {
       Seen(box);
     } else if (auto* files = qobject_cast<QFileDialog*>(watched)) {
@@ -351,21 +353,6 @@ class DialogWatch : public QObject {
   }
 };
 
-// Cases whose rule is not the one of the table on Qt, and why.
-const std::map<std::string, std::string>& Differences() {
-  static const std::string fakeMetrics =
-      "the expected sizes are the fake widget set's own text metrics (6 pixels a character)";
-  static const std::map<std::string, std::string> differences{
-      {"ControlRules.LabelSizeFollowsItsCaptionAndFontWhileAutoSizeIsOn", fakeMetrics},
-      {"ControlRules.LabelFollowsTheFontOfItsParent", fakeMetrics},
-      {"DialogRules.ADialogOpensInTheFolderChosenLastUnlessGivenAnAbsoluteName",
-       "Qt's file dialog always shows a folder: given none, it opens in the last one it visited in the process, "
-       "and shows an absolute name in a missing folder relative to that one, so the empty folder and the name as "
-       "given cannot be read back from it (the component's choice is checked on the fake widget set)"},
-  };
-  return differences;
-}
-
 Qt::Key QtKey(Key key) {
   switch (key) {
     case Key::Space: return Qt::Key_Space;
@@ -398,14 +385,25 @@ class QtDriver : public Driver {
  public:
   QtDriver() { qApp->installEventFilter(&dialogs_); }
 
-  std::optional<std::string> BeginTest(const std::string& name) override {
+  void LeaveDialogsToTheTest(bool leave) { dialogs_.standAside = leave; }
+
+  void BeginTest() override {
     sliders_.Reset();
     dialogs_.Reset();
     dragging_ = nullptr;
     QCoreApplication::sendPostedEvents();
-    const auto found = Differences().find(name);
-    if (found != Differences().end()) return found->second;
-    return std::nullopt;
+  }
+
+  std::optional<std::string> Lacks(Capability capability) override {
+    switch (capability) {
+      case Capability::FakeTextMetrics: return kSystemTextMetrics;
+      case Capability::EmptyDialogFolder:
+        return "Qt's file dialog always shows a folder: given none, it opens in the last one it visited in the "
+               "process, and shows an absolute name in a missing folder relative to that one, so the empty folder "
+               "and the name as given cannot be read back from it (the component's choice is checked on the fake "
+               "widget set)";
+      default: return std::nullopt;
+    }
   }
 
   void ShowActive(vcl::TForm& form) override {
@@ -556,6 +554,11 @@ class QtDriver : public Driver {
     QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
   }
 
+  vcl::peers::Rect ShownBounds(const vcl::TControl& control) override {
+    const QRect shown = Widget(control)->geometry();
+    return {shown.x(), shown.y(), shown.width(), shown.height()};
+  }
+
   std::optional<int> ShownCaret(const vcl::TEdit& edit) override {
     const auto* line = WidgetAs<QLineEdit>(edit);
     return static_cast<int>(Characters(line->text().left(line->cursorPosition())).size());
@@ -621,5 +624,7 @@ Driver& TheDriver() {
   static QtDriver driver;
   return driver;
 }
+
+void LeaveDialogsToTheTest(bool leave) { static_cast<QtDriver&>(TheDriver()).LeaveDialogsToTheTest(leave); }
 
 }  // namespace vcl_rules

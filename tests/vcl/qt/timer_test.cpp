@@ -7,8 +7,12 @@ namespace {
 
 using namespace vcl;
 
-class TimerTest : public vcl_testing::VclTest {
+class TimerTest : public vcl_rules::RuleTest {
  protected:
+  void SetUp() override {
+    RuleTest::SetUp();
+    vcl::Hooks().makeTimer = nullptr;  // the system's clock, not the tests'
+  }
   int ticks = 0;
 };
 

@@ -1,5 +1,6 @@
-// Shared by the class library's tests: hooks that answer message boxes and
-// record them, and forms that are shown and active for simulated input.
+// Shared by the class library's tests on Qt, beside the fixture of every
+// widget set (RuleTest, driver.h): forms shown and active for simulated
+// input, and waiting for what Qt's loop brings about.
 #pragma once
 
 #include "vcl/qt/QtWidgetSet.h"
@@ -14,41 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "driver.h"
 #include "vcl/vcl.h"
 
+namespace vcl_rules {
+
+// While set, the Qt driver leaves the dialogs that open to the test, which
+// drives Qt's own dialogs itself (qt_driver.cpp).
+void LeaveDialogsToTheTest(bool leave);
+
+}  // namespace vcl_rules
+
 namespace vcl_testing {
-
-struct BoxCall {
-  std::string text;
-  std::string caption;
-  unsigned flags;
-};
-
-// Every test starts with empty hooks, and message boxes recorded instead of
-// shown: a box of the real kind would wait for a user that is not there.
-class VclTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    vcl::Hooks() = vcl::UiHooks{};
-    vcl::Hooks().messageBox = [this](const vcl::AnsiString& text, const vcl::AnsiString& caption, unsigned flags) {
-      boxes.push_back({text, caption, flags});
-      return answer;
-    };
-  }
-  void TearDown() override { vcl::Hooks() = vcl::UiHooks{}; }
-
-  std::vector<BoxCall> boxes;
-  int answer = vcl::IDOK;
-};
-
-// A form whose window is shown and active, so that keys and shortcuts reach
-// its controls as they would on a screen.
-inline std::unique_ptr<vcl::TForm> MakeForm(int clientWidth = 400, int clientHeight = 200) {
-  auto form = std::make_unique<vcl::TForm>(nullptr);
-  form->SetClientWidth(clientWidth);
-  form->SetClientHeight(clientHeight);
-  return form;
-}
 
 // Lets Qt deliver events until `done` holds; for conditions that a short
 // timer period or a posted event brings about. False if it does not hold

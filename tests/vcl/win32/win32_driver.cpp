@@ -514,22 +514,6 @@ LRESULT CALLBACK WatchReturns(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-// Cases whose rule is not the one of the table on Windows, and why.
-const std::map<std::string, std::string>& Differences() {
-  static const std::string fakeMetrics =
-      "the expected sizes are the fake widget set's own text metrics (6 pixels a character)";
-  static const std::map<std::string, std::string> differences{
-      {"Cases/EditForeign.CharactersTheCodePageLacksReadAsQuestionMarks/NullCharacter",
-       "text on the Windows clipboard ends at its first null character, so a null character cannot be pasted"},
-      {"ControlRules.LabelSizeFollowsItsCaptionAndFontWhileAutoSizeIsOn", fakeMetrics},
-      {"ControlRules.LabelFollowsTheFontOfItsParent", fakeMetrics},
-      {"ControlRules.LabelNamesItsFocusControlAndItsAccessKeyFocusesIt",
-       "an edit box's accessible name comes from the label before it through the system's accessibility layer, "
-       "which Wine's oleacc does not provide"},
-  };
-  return differences;
-}
-
 class Win32Driver : public Driver {
  public:
   Win32Driver() {
@@ -539,7 +523,7 @@ class Win32Driver : public Driver {
     StepWindow();
   }
 
-  std::optional<std::string> BeginTest(const std::string& name) override {
+  void BeginTest() override {
     ScrollNotifications().clear();
     Boxes() = BoxScript{};
     FileDialogs().scripts.clear();
@@ -549,9 +533,19 @@ class Win32Driver : public Driver {
     FileDialogs().warningCaptions = {};
     FileDialogs().expired = false;
     RunWaitingMessages();
-    const auto found = Differences().find(name);
-    if (found != Differences().end()) return found->second;
-    return std::nullopt;
+  }
+
+  std::optional<std::string> Lacks(Capability capability) override {
+    switch (capability) {
+      case Capability::FakeTextMetrics: return kSystemTextMetrics;
+      case Capability::NullCharacterPaste:
+        return "text on the Windows clipboard ends at its first null character, so a null character cannot be "
+               "pasted";
+      case Capability::LabelledAccessibleNames:
+        return "an edit box's accessible name comes from the label before it through the system's accessibility "
+               "layer, which Wine's oleacc does not provide";
+      default: return std::nullopt;
+    }
   }
 
   void ShowActive(vcl::TForm& form) override {
@@ -724,6 +718,16 @@ class Win32Driver : public Driver {
     SendMessageW(window, EM_SETSEL, place, place);
     SendMessageW(window, WM_PASTE, 0, 0);
     RunWaitingMessages();
+  }
+
+  vcl::peers::Rect ShownBounds(const vcl::TControl& control) override {
+    const HWND window = Window(control);
+    RECT shown{};
+    GetWindowRect(window, &shown);
+    MapWindowPoints(nullptr, GetParent(window), reinterpret_cast<POINT*>(&shown), 2);
+    using vcl::win32::Unscale;
+    return {Unscale(shown.left), Unscale(shown.top), Unscale(shown.right - shown.left),
+            Unscale(shown.bottom - shown.top)};
   }
 
   std::optional<int> ShownCaret(const vcl::TEdit& edit) override {
