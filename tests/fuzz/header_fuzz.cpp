@@ -2,9 +2,9 @@
 // icon size and frame 0 are read as the window and varnick-cli read them, and
 // the round trips they promise are checked: a field's text stored back gives
 // the field's bytes, its code-page text converted to UTF-8 and back is the
-// same bytes (in every code page, double-byte ones included, the page chosen
-// by the byte after the header), and frame 0 exported as a bitmap and read
-// back as a picture gives every pixel the palette colour of its index.
+// same bytes (in every single-byte code page, the page chosen by the byte
+// after the header), and frame 0 exported as a bitmap and read back as a
+// picture gives every pixel the palette colour of its index.
 #include <algorithm>
 #include <vector>
 #include <cstdlib>
