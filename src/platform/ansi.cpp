@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "codepage_system.h"
 #include "platform/utf8.h"
@@ -52,6 +54,39 @@ Page MakePage(int id) {
     if (!IsLeadByte(id, byte)) page.fromSingle.emplace(*c, byte);
   }
   return page;
+}
+
+// The character a lead byte and its partner make, if the page also writes it
+// back as a pair (some pages read pairs, such as their user-defined area,
+// that they cannot write again: those make no character). Nor does a pair
+// that reads as one of the private-use characters that stand for a lone
+// byte (CP950 puts a vendor area there): each of its bytes stands alone.
+std::optional<char32_t> PairCharacter(int codePage, unsigned char lead, unsigned char trail) {
+  const unsigned char pair[2] = {lead, trail};
+  const auto c = system_codepage::Decode(codePage, pair, 2);
+  if (!c || (*c >= kPrivateBase && *c < kPrivateBase + 0x100)) return std::nullopt;
+  if (system_codepage::Encode(codePage, *c).size() == 2) return c;
+  return std::nullopt;
+}
+
+// Every pair of the page that reads as `c`, in the page's order; worked out
+// once a page, for the few characters that have more than one spelling.
+const std::vector<std::string>& Spellings(int codePage, char32_t c) {
+  static std::map<int, std::map<char32_t, std::vector<std::string>>> byPage;
+  auto [entry, made] = byPage.try_emplace(codePage);
+  if (made) {
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      if (!IsLeadByte(codePage, static_cast<unsigned char>(lead))) continue;
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        const auto l = static_cast<unsigned char>(lead), t = static_cast<unsigned char>(trail);
+        if (const auto read = PairCharacter(codePage, l, t))
+          entry->second[*read].push_back({static_cast<char>(l), static_cast<char>(t)});
+      }
+    }
+  }
+  static const std::vector<std::string> none;
+  const auto found = entry->second.find(c);
+  return found == entry->second.end() ? none : found->second;
 }
 
 std::optional<int>& Chosen() {
@@ -147,12 +182,7 @@ std::string AnsiToUtf8(std::string_view ansi) {
       // A lead byte and its partner make one character; without a valid
       // partner it stands alone, as its private-use character.
       if (i + 1 < ansi.size()) {
-        const unsigned char pair[2] = {b, static_cast<unsigned char>(ansi[i + 1])};
-        // Only a pair that the page also writes back as a pair counts as one
-        // character (some pages read pairs, such as their user-defined
-        // area, that they cannot write again).
-        const auto c = system_codepage::Decode(page.id, pair, 2);
-        if (c && system_codepage::Encode(page.id, *c).size() == 2) {
+        if (const auto c = PairCharacter(page.id, b, static_cast<unsigned char>(ansi[i + 1]))) {
           AppendUtf8(out, *c);
           i += 2;
           continue;
@@ -185,17 +215,40 @@ std::string EncodeCharacter(char32_t c) {
 }
 
 std::string Utf8ToAnsi(std::string_view utf8, std::u32string* unencodable) {
+  const int page = CurrentCodePage();
   std::string out;
   out.reserve(utf8.size());
+  bool afterLoneLead = false;  // the last byte written is a lead byte that stood alone
   for (size_t i = 0; i < utf8.size();) {
     const char32_t c = DecodeUtf8(utf8, i);
-    const std::string bytes = c == 0xFFFD ? std::string() : EncodeCharacter(c);
+    std::string bytes = c == 0xFFFD ? std::string() : EncodeCharacter(c);
     if (bytes.empty()) {
       out += kUnencodableReplacement;
       if (unencodable) unencodable->push_back(c);
-    } else {
-      out += bytes;
+      afterLoneLead = false;
+      continue;
     }
+    if (afterLoneLead && bytes.size() == 2) {
+      // A character with more than one spelling is written in its usual one;
+      // where that would complete the lone lead byte before it into another
+      // character, a spelling that leaves it alone is taken, as the text
+      // read had it.
+      const auto lead = static_cast<unsigned char>(out.back());
+      const auto completes = [&](const std::string& spelling) {
+        return PairCharacter(page, lead, static_cast<unsigned char>(spelling[0])).has_value();
+      };
+      if (completes(bytes)) {
+        for (const std::string& spelling : Spellings(page, c)) {
+          if (!completes(spelling)) {
+            bytes = spelling;
+            break;
+          }
+        }
+      }
+    }
+    out += bytes;
+    afterLoneLead = bytes.size() == 1 && c > kPrivateBase && c < kPrivateBase + 0x100 &&
+                    IsLeadByte(page, static_cast<unsigned char>(bytes[0]));
   }
   return out;
 }

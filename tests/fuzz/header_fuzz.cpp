@@ -2,9 +2,10 @@
 // icon size and frame 0 are read as the window and varnick-cli read them, and
 // the round trips they promise are checked: a field's text stored back gives
 // the field's bytes, its code-page text converted to UTF-8 and back is the
-// same bytes (in every single-byte code page, the page chosen by the byte
-// after the header), and frame 0 exported as a bitmap and read back as a
-// picture gives every pixel the palette colour of its index.
+// same bytes (in every code page; on a double-byte page the text is the same
+// after one trip, the page chosen by the byte after the header), and frame 0
+// exported as a bitmap and read back as a picture gives every pixel the
+// palette colour of its index.
 #include <algorithm>
 #include <vector>
 #include <cstdlib>
@@ -54,16 +55,7 @@ void CheckField(std::span<const std::uint8_t> field) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   gxe::GxeHeader header{};
   std::memcpy(header.bytes(), data, std::min(size, sizeof header));
-  // The single-byte pages, each of which gives every byte back. (The
-  // double-byte pages' pairs are tested by the code-page tests; their fuzzing
-  // here is to come.)
-  static const std::vector<int> pages = [] {
-    std::vector<int> single;
-    for (const int page : platform::SupportedCodePages()) {
-      if (!platform::IsDoubleByteCodePage(page)) single.push_back(page);
-    }
-    return single;
-  }();
+  static const std::vector<int> pages = platform::SupportedCodePages();
   platform::UseCodePage(size > sizeof header ? pages[data[sizeof header] % pages.size()] : 1252);
   gxe::PassesTypeTest(header);
   CheckField(header.Game_ID);

@@ -134,6 +134,30 @@ TEST_F(CodePage, ALoneLeadByteIsOneCharacterAndIsWrittenBackUnchanged) {
   }
 }
 
+// A lone lead byte before a character of two spellings: the usual spelling
+// of U+9115 (FB B8) would make a pair with the lone EE before it (EE FB,
+// U+FF07) and change the text; the spelling the text had stays.
+TEST_F(CodePage, ACharacterAfterALoneLeadByteIsWrittenSoThatTheByteStaysAlone) {
+  platform::UseCodePage(932);
+  const std::string bytes("GA\xEE\xEE\xEE\x9C", 6);
+  const std::string utf8 = platform::AnsiToUtf8(bytes);
+  EXPECT_EQ(Characters(utf8), (std::u32string{U'G', U'A', 0xF7EE, 0xF7EE, 0x9115}));
+  EXPECT_EQ(platform::Utf8ToAnsi(utf8), bytes);
+  // Without a lone lead byte before it, the usual spelling.
+  EXPECT_EQ(platform::Utf8ToAnsi("\xE9\x84\x95"), "\xFB\xB8");
+}
+
+// CP950 reads the pair C7 E2 as U+F78F, one of the private-use characters
+// that stand for a lone byte (0x8F): the pair is no character, its two bytes
+// stand alone and come back as they were.
+TEST_F(CodePage, APairThatReadsAsALoneBytesCharacterIsTwoLoneBytes) {
+  platform::UseCodePage(950);
+  const std::string bytes("\xC7\xE2\x04", 3);
+  const std::string utf8 = platform::AnsiToUtf8(bytes);
+  EXPECT_EQ(Characters(utf8), (std::u32string{0xF7C7, 0xF7E2, 0x04}));
+  EXPECT_EQ(platform::Utf8ToAnsi(utf8), bytes);
+}
+
 struct LocaleCase {
   const char* locale;
   int page;
