@@ -30,6 +30,9 @@ varnick_packages=(
   mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine
   # Packing the Windows programs.
   zip
+  # The browser build: emscripten, and headless Chromium driven from Python
+  # for its tests.
+  emscripten chromium chromium-driver python3-selenium
 )
 
 varnick_install_missing() {

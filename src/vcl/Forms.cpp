@@ -274,7 +274,9 @@ void TForm::LoadDescription(const FormDescription& description, const Publisher&
   // Events last: no handler can run while the window is being built.
   for (const ComponentDescription& component : description.components) {
     TComponent* target = FindComponent(component.name);
-    for (const auto& [event, handlerName] : component.events) {
+    for (const auto& [event, name] : component.events) {
+      // A plain variable: clang before 16 cannot capture a structured binding.
+      const auto& handlerName = name;
       const auto& methods = published.Methods();
       const auto method = std::find_if(methods.begin(), methods.end(), [&](const Publisher::MethodBinding& m) {
         return std::string(m.name) == handlerName;
