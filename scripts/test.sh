@@ -1,29 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Varnick and runs every test, in four
+# Installs what is missing, builds Varnick and runs every test, in five
 # stages: the plain build in build/; again with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-asan/; the fuzz targets for a short
 # while in build-fuzz/; the Windows build (the window, the class library and
-# varnick-cli) in build-win/, its tests under Wine. Each stage says how long
-# it took.
+# varnick-cli) in build-win/, its tests under Wine; the browser build (the
+# window on the web widget set) in build-web/, its tests in headless
+# Chromium. Each stage says how long it took.
 #
 #   scripts/test.sh                 every stage, as CI runs it
-#   scripts/test.sh --only STAGE    one stage: plain, sanitize, fuzz or windows
+#   scripts/test.sh --only STAGE    one stage: plain, sanitize, fuzz, windows or web
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-stages=(plain sanitize fuzz windows)
+stages=(plain sanitize fuzz windows web)
 only=""
 case "${1:-}" in
   "") ;;
   --only)
     only="${2:-}"
     if [[ ! " ${stages[*]} " == *" $only "* ]]; then
-      echo "usage: scripts/test.sh [--only plain|sanitize|fuzz|windows]" >&2
+      echo "usage: scripts/test.sh [--only plain|sanitize|fuzz|windows|web]" >&2
       exit 2
     fi
     ;;
   *)
-    echo "usage: scripts/test.sh [--only plain|sanitize|fuzz|windows]" >&2
+    echo "usage: scripts/test.sh [--only plain|sanitize|fuzz|windows|web]" >&2
     exit 2
     ;;
 esac
@@ -59,6 +60,11 @@ stage_fuzz() {
 stage_windows() {
   echo "== Windows build, tested under Wine"
   bash scripts/build-windows.sh --test
+}
+
+stage_web() {
+  echo "== Browser build, tested in headless Chromium"
+  bash scripts/build-web.sh --test
 }
 
 timings=()

@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The page goes on after main; its runner reads the status here.
+EM_JS(void, varnick_report_exit, (int status), { window.varnickExit = status; });
+#endif
 
 #include "vcl/Forms.h"
 
@@ -17,5 +23,9 @@ int main(int argc, char** argv) {
   vcl::TApplication application;
   application.Initialize();
   application.SetTitle("Varnick");
-  return RUN_ALL_TESTS();
+  const int status = RUN_ALL_TESTS();
+#ifdef __EMSCRIPTEN__
+  varnick_report_exit(status);
+#endif
+  return status;
 }

@@ -108,6 +108,7 @@ TEST_F(ControlRules, DisabledEditKeepsItsText) {
 }
 
 TEST_F(ControlRules, EditKeepsEveryByteOfTheCodePage) {
+  VCL_SKIP_UNLESS(LineBreaksInEdit);
   EditForm f(0);
   std::string all;
   for (int b = 1; b <= 255; ++b) all.push_back(static_cast<char>(b));

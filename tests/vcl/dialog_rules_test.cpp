@@ -74,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BoxIcons,
 // A form's file dialog belongs to the form's window: it stays above it and
 // blocks it, whichever form that is.
 TEST_F(DialogRules, AFileDialogBelongsToTheWindowOfTheFormThatOwnsIt) {
+  VCL_SKIP_UNLESS(TypedFilePaths);
   auto form = MakeForm();
   driver.ShowActive(*form);
   auto* dialog = new TOpenDialog(form.get());
@@ -102,6 +103,7 @@ TEST_F(DialogRules, TheHookAnswersInsteadOfTheWidgetSet) {
 }
 
 TEST_F(DialogRules, FileDialogGetsItsSetUp) {
+  VCL_SKIP_UNLESS(TypedFilePaths);
   TSaveDialog dialog(nullptr);
   dialog.SetProperty("Filter", "GXE File (*.gxe)|*.gxe|All Files (*.*)|*.*");
   dialog.SetProperty("FilterIndex", 2);
@@ -125,6 +127,7 @@ TEST_F(DialogRules, FileDialogGetsItsSetUp) {
 }
 
 TEST_F(DialogRules, ATypedPathIntoAMissingFolderIsRefusedWithTheDialogLeftOpen) {
+  VCL_SKIP_UNLESS(TypedFilePaths);
   testing_support::TempDir dir;
   TOpenDialog dialog(nullptr);
   dialog.Options = ofPathMustExist;
@@ -151,6 +154,7 @@ TEST_F(DialogRules, ATypedPathIntoAMissingFolderIsRefusedWithTheDialogLeftOpen) 
 }
 
 TEST_F(DialogRules, ADialogOpensInTheFolderChosenLastUnlessGivenAnAbsoluteName) {
+  VCL_SKIP_UNLESS(TypedFilePaths);
   VCL_SKIP_UNLESS(EmptyDialogFolder);
   testing_support::TempDir dir;
   TOpenDialog first(nullptr), second(nullptr);

@@ -40,6 +40,8 @@ class Driver {
     EmptyDialogFolder,      // a file dialog given no folder reads back as having none
     NullCharacterPaste,     // a null character can be pasted into an edit box
     LabelledAccessibleNames,  // an edit box's accessible name read back through the system's layer
+    TypedFilePaths,         // a file dialog takes a path typed into it, and shows its set-up
+    LineBreaksInEdit,       // an edit box holds a carriage return and a line feed as characters
   };
   virtual std::optional<std::string> Lacks(Capability /*capability*/) { return std::nullopt; }
   // Why a widget set of the system's own fonts lacks FakeTextMetrics.

@@ -87,8 +87,11 @@ dialog.varnick-box::backdrop { background: transparent; }
 dialog.varnick-box .varnick-body { display: flex; gap: 12px; padding: 12px; align-items: flex-start; }
 dialog.varnick-box .varnick-icon { font-size: 24px; line-height: 32px; width: 32px; text-align: center; }
 dialog.varnick-box .varnick-text { white-space: pre-wrap; max-width: 480px; padding-top: 8px; }
-dialog.varnick-box form { display: flex; justify-content: center; gap: 6px; padding: 0 12px 12px; }
-dialog.varnick-box form button { min-width: 75px; height: 23px; font: inherit; }
+dialog.varnick-box .varnick-titlebar form { display: contents; }
+dialog.varnick-box .varnick-close { min-width: 0; width: 16px; height: 14px; padding: 0; line-height: 10px;
+  font: bold 11px sans-serif; background: #d4d0c8; border: 2px outset #ffffff; }
+dialog.varnick-box > form { display: flex; justify-content: center; gap: 6px; padding: 0 12px 12px; }
+dialog.varnick-box > form button { min-width: 75px; height: 23px; font: inherit; }
 )css";
 
 // ---------------------------------------------------------------------------
@@ -866,7 +869,11 @@ class WebApplication : public ApplicationPeer, public EventTarget {
     posted_.push_back(std::move(call));
     val::global("setTimeout")(val::module_property("varnickPosted").call<val>("bind", val::null(), id_), 0);
   }
-  void ProcessMessages() override {}
+  // The browser's own events cannot be handled from inside a call; the
+  // calls posted to the loop can, in their order.
+  void ProcessMessages() override {
+    while (!posted_.empty()) HandleEvent("posted", val::undefined());
+  }
   void HandleEvent(const std::string&, const val&) override {
     if (posted_.empty()) return;
     std::function<void()> call = std::move(posted_.front());
@@ -895,8 +902,21 @@ std::string RunBox(const std::string& caption, const std::string& text, BoxIcon 
   val dialog = Make("dialog", "varnick-box");
   dialog.call<void>("setAttribute", std::string("role"), std::string(alert ? "alertdialog" : "dialog"));
   val title = Make("div", "varnick-titlebar");
-  title.set("textContent", caption);
-  title.set("id", std::string("varnick-box-caption"));
+  val captionText = Make("span");
+  captionText.set("textContent", caption);
+  captionText.set("id", std::string("varnick-box-caption"));
+  captionText.set("style", std::string("flex: 1"));
+  title.call<void>("append", captionText);
+  // The box's close button: closed so, the box answers as its window was closed.
+  val closeForm = Make("form");
+  closeForm.set("method", std::string("dialog"));
+  val close = Make("button", "varnick-close");
+  close.set("value", std::string("closed"));
+  close.set("textContent", std::string("\u00d7"));
+  close.set("tabIndex", -1);
+  close.call<void>("setAttribute", std::string("aria-label"), std::string("Close"));
+  closeForm.call<void>("append", close);
+  title.call<void>("append", closeForm);
   dialog.call<void>("setAttribute", std::string("aria-labelledby"), std::string("varnick-box-caption"));
   dialog.call<void>("setAttribute", std::string("aria-describedby"), std::string("varnick-box-text"));
   dialog.call<void>("append", title);
@@ -940,7 +960,7 @@ std::string RunBox(const std::string& caption, const std::string& text, BoxIcon 
 
 EM_JS(void, varnick_install_boxes, (), {
   Module.varnickOnClose = function(dialog, resolve) {
-    dialog.addEventListener('close', function() { resolve(dialog.returnValue || ""); }, {once: true});
+    dialog.addEventListener("close", function() { resolve(dialog.returnValue || ""); }, {once: true});
   };
 });
 
@@ -1036,11 +1056,12 @@ class WebWidgetSet : public WidgetSet {
   }
 
   BoxAnswer RunMessageBox(const std::string& text, const std::string& caption, BoxIcon icon, bool yesNo) override {
-    if (!yesNo) {
-      RunBox(caption, text, icon, {{"ok", "OK"}}, true);
-      return BoxAnswer::Ok;
-    }
-    return RunBox(caption, text, icon, {{"yes", "Yes"}, {"no", "No"}}, true) == "yes" ? BoxAnswer::Yes : BoxAnswer::No;
+    const std::string answer = yesNo ? RunBox(caption, text, icon, {{"yes", "Yes"}, {"no", "No"}}, true)
+                                     : RunBox(caption, text, icon, {{"ok", "OK"}}, true);
+    if (answer == "closed") return BoxAnswer::ClosedByWindow;
+    if (!yesNo) return BoxAnswer::Ok;
+    // Esc answers No.
+    return answer == "yes" ? BoxAnswer::Yes : BoxAnswer::No;
   }
 };
 
