@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Runs a test program of the browser build in headless Chromium.
 
-    run_in_chromium.py [--deadline SECONDS] PROGRAM.js [ARGUMENT ...]
+    run_in_chromium.py [--deadline SECONDS] [--lang LANGUAGE] PROGRAM.js [ARGUMENT ...]
 
 The program's folder is served over HTTP on this machine only, and a page
 that loads the program (with the arguments as its command line) is opened in
 headless Chromium through chromedriver. The page is told where the browser's
 DevTools socket is and which target it is, so that a test can send real input
 to itself. What the program prints is printed here as it comes, and its exit
-status is this script's.
+status is this script's. LANGUAGE is the browser's language (en-US unless
+given), which the program takes as its locale.
 """
 import argparse
 import functools
@@ -44,6 +45,7 @@ window.addEventListener('unhandledrejection', function(e) {
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--deadline', type=float, default=900)
+    parser.add_argument('--lang', default='en-US')
     parser.add_argument('program')
     parser.add_argument('arguments', nargs=argparse.REMAINDER)
     args = parser.parse_args()
@@ -70,9 +72,10 @@ def main():
 
     options = webdriver.ChromeOptions()
     options.binary_location = '/usr/bin/chromium'
+    options.add_experimental_option('prefs', {'intl.accept_languages': args.lang})
     for argument in ['--headless=new', '--no-sandbox', '--disable-gpu', '--remote-allow-origins=*',
                      '--window-size=1024,768', '--disable-background-timer-throttling',
-                     '--disable-renderer-backgrounding', '--lang=en-US']:
+                     '--disable-renderer-backgrounding', '--lang=' + args.lang]:
         options.add_argument(argument)
     browser = webdriver.Chrome(options=options, service=Service('/usr/bin/chromedriver'))
     status = 1

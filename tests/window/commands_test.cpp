@@ -269,10 +269,14 @@ TEST_F(WindowTest, SaveAsOntoAnExistingNameAsksFirst) {
 TEST_F(WindowTest, SaveAsOntoTheLoadedFileItselfIsRefusedAndLeavesIt) {
   const std::string file = MakeFile("src.gxe", 2, 2048, 10);
   const Bytes source = ReadAll(file);
-  // The file by its own name, by a second hard link, and (where a plain
+  // The file by its own name, by a second hard link (where the file system
+  // has them: a page's memory file system has none), and (where a plain
   // user may make one) by a symbolic link.
-  std::vector<std::string> targets{file, dir.file("link.gxe")};
+  std::vector<std::string> targets{file};
+#ifndef __EMSCRIPTEN__
   std::filesystem::create_hard_link(file, dir.file("link.gxe"));
+  targets.push_back(dir.file("link.gxe"));
+#endif
 #ifndef _WIN32
   ASSERT_EQ(::symlink(file.c_str(), dir.file("alias.gxe").c_str()), 0);
   targets.push_back(dir.file("alias.gxe"));
@@ -397,8 +401,12 @@ TEST_F(WindowTest, AboutShowsTheCreditsAndChangesNothing) {
 }
 
 TEST_F(WindowTest, ExitEndsTheProcessWithStatusZeroAskingNothing) {
+#if GTEST_HAS_DEATH_TEST
   form->Edit_Game_Name->SetText("never saved");
   EXPECT_EXIT(form->Button_Exit->Click(), ::testing::ExitedWithCode(0), "");
+#else
+  GTEST_SKIP() << "a page has no process of its own to end and watch";
+#endif
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 #include <sys/inotify.h>
 #include <unistd.h>
 #endif
@@ -41,7 +41,7 @@ struct BoxSeen {
   unsigned flags = 0;
 };
 
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 // Counts the opens of one file, from outside the program through inotify.
 // Closes are watched too: inotify merges identical events that follow each
 // other, and an open and its close differ.
@@ -76,8 +76,9 @@ class OpenCounter {
   int wd_ = -1;
 };
 #else
-// Counts the opens of one file. Windows tells no one else of an open, so
-// the count comes from the file routines, which every read goes through.
+// Counts the opens of one file. Windows, like a page's own files, tells no
+// one else of an open, so the count comes from the file routines, which
+// every read goes through.
 class OpenCounter {
  public:
   OpenCounter() {

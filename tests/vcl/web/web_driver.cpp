@@ -348,6 +348,13 @@ class WebDriver : public Driver {
   }
   vcl::peers::Rect ShownBounds(const vcl::TControl& control) override {
     const val placed = Placed(control);
+    // Laid out, as on the screen; a hidden control where it would be.
+    Reachable reachable(placed);
+    if (placed["offsetParent"].isNull()) {
+      const val style = placed["style"];
+      const auto px = [&](const char* side) { return std::atoi(style[side].as<std::string>().c_str()); };
+      return {px("left"), px("top"), px("width"), px("height")};
+    }
     return {placed["offsetLeft"].as<int>(), placed["offsetTop"].as<int>(), placed["offsetWidth"].as<int>(),
             placed["offsetHeight"].as<int>()};
   }
