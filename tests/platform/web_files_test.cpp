@@ -1,0 +1,226 @@
+// The file routines on the page's own files, in headless Chromium: files
+// the user picked (Blobs, and handles of the File System Access API, here
+// from the origin-private file system, which has the same interface as the
+// pickers' answers), and new files that go out as downloads.
+#include <gtest/gtest.h>
+
+#include <emscripten.h>
+#include <emscripten/val.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/web_files.h"
+
+namespace {
+
+using emscripten::val;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Pattern(std::size_t size, std::uint8_t seed) {
+  Bytes bytes(size);
+  for (std::size_t k = 0; k < size; ++k) bytes[k] = static_cast<std::uint8_t>(k * 7 + seed);
+  return bytes;
+}
+
+val Array(const Bytes& bytes) {
+  return val(emscripten::typed_memory_view(bytes.size(), bytes.data())).call<val>("slice");
+}
+
+Bytes FromBuffer(const val& buffer) {
+  const val view = val::global("Uint8Array").new_(buffer);
+  Bytes bytes(view["length"].as<std::size_t>());
+  val(emscripten::typed_memory_view(bytes.size(), bytes.data())).call<void>("set", view);
+  return bytes;
+}
+
+val Await(const val& promise) {
+  const auto value = platform::web::Await(promise);
+  if (!value) throw std::runtime_error("a promise of the page was rejected");
+  return *value;
+}
+
+// A picked file with no handle, as an <input type=file> gives it.
+std::string PickBlob(const std::string& name, const Bytes& bytes) {
+  val parts = val::array();
+  parts.call<void>("push", Array(bytes));
+  return platform::web::AddPickedFile(val::global("File").new_(parts, name), val::undefined());
+}
+
+// A file of the origin-private file system with these bytes, and its handle.
+val PrivateFile(const std::string& name, const Bytes& bytes) {
+  const val folder = Await(val::global("navigator")["storage"].call<val>("getDirectory"));
+  val create = val::object();
+  create.set("create", true);
+  const val handle = Await(folder.call<val>("getFileHandle", name, create));
+  const val stream = Await(handle.call<val>("createWritable"));
+  Await(stream.call<val>("write", Array(bytes)));
+  Await(stream.call<val>("close"));
+  return handle;
+}
+
+Bytes ContentOf(const val& handle) {
+  const val file = Await(handle.call<val>("getFile"));
+  return FromBuffer(Await(file.call<val>("arrayBuffer")));
+}
+
+Bytes ReadAt(platform::FileHandle handle, std::int64_t offset, std::int64_t count) {
+  Bytes bytes(static_cast<std::size_t>(count));
+  if (platform::Seek(handle, offset, platform::SeekOrigin::Begin) != offset) return {};
+  bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, platform::Read(handle, bytes.data(), count))));
+  return bytes;
+}
+
+TEST(WebFiles, APickedFileIsReadInSlicesAtAnyOffset) {
+  const Bytes content = Pattern(1156 + 3 * 1024, 1);
+  const std::string path = PickBlob("game.gxe", content);
+  EXPECT_TRUE(path.starts_with("/picked/")) << path;
+  EXPECT_TRUE(path.ends_with("/game.gxe")) << path;
+  EXPECT_TRUE(platform::FileExists(path));
+  EXPECT_EQ(platform::KindOf(path), platform::PathKind::File);
+
+  platform::ScopedFile file(platform::OpenRead(path));
+  ASSERT_TRUE(file.valid());
+  EXPECT_EQ(platform::Seek(file.get(), 0, platform::SeekOrigin::End), static_cast<std::int64_t>(content.size()));
+  EXPECT_EQ(ReadAt(file.get(), 0, 1156), Bytes(content.begin(), content.begin() + 1156));
+  EXPECT_EQ(ReadAt(file.get(), 1156 + 2048, 1024), Bytes(content.begin() + 1156 + 2048, content.end()));
+  // Past the end: what there is, then nothing.
+  EXPECT_EQ(ReadAt(file.get(), static_cast<std::int64_t>(content.size()) - 10, 100).size(), 10u);
+  EXPECT_TRUE(ReadAt(file.get(), static_cast<std::int64_t>(content.size()) + 5, 100).empty());
+}
+
+TEST(WebFiles, APickedFileIsHeldWhileOpenAndCannotBeWrittenWithoutAHandle) {
+  const std::string path = PickBlob("held.gxe", Pattern(2000, 2));
+  platform::ScopedFile first(platform::OpenRead(path));
+  ASSERT_TRUE(first.valid());
+  EXPECT_EQ(platform::OpenRead(path), platform::kInvalidHandle);
+  first.close();
+  platform::ScopedFile again(platform::OpenRead(path));
+  EXPECT_TRUE(again.valid());
+  again.close();
+
+  errno = 0;
+  EXPECT_EQ(platform::OpenReadWrite(path), platform::kInvalidHandle);
+  EXPECT_EQ(errno, EROFS);
+  EXPECT_FALSE(platform::MayOpen(path, true));
+  EXPECT_TRUE(platform::MayOpen(path, false));
+}
+
+TEST(WebFiles, PathsThatNameNoPickedFileAreNotOnes) {
+  const std::string path = PickBlob("real.gxe", Pattern(10, 3));
+  const std::string id = path.substr(0, path.rfind('/'));
+  for (const std::string& other : {id + "/other.gxe", std::string("/picked/999999/real.gxe"), std::string("/picked//x")}) {
+    EXPECT_FALSE(platform::FileExists(other)) << other;
+    EXPECT_EQ(platform::OpenRead(other), platform::kInvalidHandle) << other;
+  }
+}
+
+TEST(WebFiles, SavingInPlaceWritesOnlyTheBytesWrittenAndOnlyOnTheSync) {
+  const Bytes content = Pattern(1156 + 1024, 4);
+  const val handle = PrivateFile("in-place.gxe", content);
+  const std::string path = platform::web::AddPickedFile(Await(handle.call<val>("getFile")), handle);
+
+  const Bytes header = Pattern(108, 99);
+  platform::ScopedFile file(platform::OpenReadWrite(path));
+  ASSERT_TRUE(file.valid());
+  ASSERT_EQ(platform::Seek(file.get(), 0, platform::SeekOrigin::Begin), 0);
+  ASSERT_EQ(platform::Write(file.get(), header.data(), 108), 108);
+  EXPECT_EQ(ContentOf(handle), content) << "nothing reaches the file before the sync";
+  ASSERT_TRUE(platform::Sync(file.get()));
+  file.close();
+
+  Bytes expected = content;
+  std::copy(header.begin(), header.end(), expected.begin());
+  EXPECT_EQ(ContentOf(handle), expected);
+  // Reads after the save see it.
+  platform::ScopedFile reread(platform::OpenRead(path));
+  EXPECT_EQ(ReadAt(reread.get(), 0, 108), header);
+}
+
+TEST(WebFiles, ANewFileThroughASaveHandleIsCopiedFromSlicesAndAppearsWholeOnTheCommit) {
+  const Bytes source = Pattern(1156 + 2 * 1024, 5);
+  const std::string from = PickBlob("source.gxe", source);
+  const val handle = PrivateFile("copy.gxe", Pattern(50, 6));  // an old file the copy replaces
+  const Bytes old = ContentOf(handle);
+  const std::string to = platform::web::AddSaveTarget("copy.gxe", handle);
+
+  const Bytes header = Pattern(108, 77);
+  {
+    platform::ScopedFile in(platform::OpenRead(from));
+    platform::StagedFile staged(to, platform::PlaceMode::Replace);
+    ASSERT_TRUE(staged.valid());
+    ASSERT_EQ(platform::Write(staged.handle(), header.data(), 108), 108);
+    ASSERT_EQ(platform::Seek(in.get(), 108, platform::SeekOrigin::Begin), 108);
+    ASSERT_EQ(platform::CopyBytes(in.get(), staged.handle(), 1 << 30),
+              static_cast<std::int64_t>(source.size()) - 108);
+    EXPECT_EQ(ContentOf(handle), old) << "nothing reaches the name before the commit";
+    ASSERT_TRUE(staged.Commit());
+  }
+  Bytes expected = source;
+  std::copy(header.begin(), header.end(), expected.begin());
+  EXPECT_EQ(ContentOf(handle), expected);
+}
+
+TEST(WebFiles, AStagedFileNotCommittedLeavesTheSaveTargetAsItWas) {
+  const val handle = PrivateFile("kept.gxe", Pattern(40, 8));
+  const Bytes old = ContentOf(handle);
+  {
+    platform::StagedFile staged(platform::web::AddSaveTarget("kept.gxe", handle), platform::PlaceMode::Replace);
+    ASSERT_TRUE(staged.valid());
+    const Bytes bytes = Pattern(2102, 9);
+    ASSERT_EQ(platform::Write(staged.handle(), bytes.data(), 2102), 2102);
+  }
+  EXPECT_EQ(ContentOf(handle), old);
+}
+
+// Catches the download the page starts: its name and the bytes behind its
+// object URL.
+EM_JS(void, varnick_catch_downloads, (), {
+  window.varnickDownloads = [];
+  document.addEventListener('click', function(event) {
+    const link = event.target;
+    if (link.tagName !== 'A' || !link.download) return;
+    event.preventDefault();
+    window.varnickDownloads.push(fetch(link.href).then(function(response) { return response.arrayBuffer(); })
+        .then(function(buffer) { return {name: link.download, buffer: buffer}; }));
+  }, true);
+});
+
+TEST(WebFiles, WithoutASaveHandleTheNewFileIsADownloadOfItsWholeBytes) {
+  varnick_catch_downloads();
+  const Bytes source = Pattern(1156 + 1024, 10);
+  const std::string from = PickBlob("src.gxe", source);
+  const std::string to = platform::web::AddSaveTarget("frame.bmp", val::undefined());
+  EXPECT_FALSE(platform::FileExists(to));
+  {
+    platform::ScopedFile in(platform::OpenRead(from));
+    platform::StagedFile staged(to, platform::PlaceMode::New);
+    ASSERT_TRUE(staged.valid());
+    const Bytes head = Pattern(54, 11);
+    ASSERT_EQ(platform::Write(staged.handle(), head.data(), 54), 54);
+    ASSERT_EQ(platform::CopyBytes(in.get(), staged.handle(), 1000), 1000);
+    ASSERT_TRUE(staged.Commit());
+  }
+  const val downloads = val::global("window")["varnickDownloads"];
+  ASSERT_EQ(downloads["length"].as<int>(), 1);
+  const val download = Await(downloads[0]);
+  EXPECT_EQ(download["name"].as<std::string>(), "frame.bmp");
+  Bytes expected = Pattern(54, 11);
+  expected.insert(expected.end(), source.begin(), source.begin() + 1000);
+  EXPECT_EQ(FromBuffer(download["buffer"]), expected);
+}
+
+}  // namespace
+
+// The page goes on after main; its runner reads the status here.
+EM_JS(void, varnick_report_status, (int status), { window.varnickExit = status; });
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const int status = RUN_ALL_TESTS();
+  varnick_report_status(status);
+  return status;
+}
