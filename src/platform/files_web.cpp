@@ -137,12 +137,65 @@ val Bytes(const std::uint8_t* data, std::size_t size) {
   return val(emscripten::typed_memory_view(size, data)).call<val>("slice");
 }
 
+bool Download(const std::string& name, const val& blob);
+
+// Where the browser cannot write the picked file in place (no File System
+// Access API), the user is told so and offered the whole file with the
+// writes made, as a download of the same name. Declined, nothing is saved.
+bool OfferInstead(PickedOpen& open) {
+  Picked& picked = PickedFiles().at(open.id);
+  const std::string question = "This browser cannot write into \"" + picked.name +
+                               "\" in place.\n\nDownload the saved file \"" + picked.name + "\" instead?";
+  if (!val::global("window").call<bool>("confirm", question)) {
+    // Asked once: the close that follows does not ask again.
+    open.writes.clear();
+    errno = EROFS;
+    return false;
+  }
+  // The file as it is, with each write laid over it in order: slices of
+  // the picked file between the written bytes.
+  const auto& writes = open.writes;
+  std::int64_t size = PickedSize(picked);
+  for (const auto& [position, bytes] : writes) size = std::max(size, position + static_cast<std::int64_t>(bytes.size()));
+  val parts = val::array();
+  std::int64_t at = 0;
+  std::vector<std::uint8_t> merged;
+  // Later writes win over earlier ones: lay them into one map of ranges.
+  std::map<std::int64_t, std::uint8_t> written;
+  for (const auto& [position, bytes] : writes) {
+    for (std::size_t k = 0; k < bytes.size(); ++k) written[position + static_cast<std::int64_t>(k)] = bytes[k];
+  }
+  for (auto it = written.begin(); it != written.end();) {
+    if (it->first > at) {
+      parts.call<void>("push", picked.file.call<val>("slice", static_cast<double>(at), static_cast<double>(it->first)));
+    }
+    merged.clear();
+    std::int64_t next = it->first;
+    while (it != written.end() && it->first == next) {
+      merged.push_back(it->second);
+      ++it;
+      ++next;
+    }
+    parts.call<void>("push", Bytes(merged.data(), merged.size()));
+    at = next;
+  }
+  if (at < size) parts.call<void>("push", picked.file.call<val>("slice", static_cast<double>(at), static_cast<double>(size)));
+  const val blob = val::global("Blob").new_(parts);
+  if (!Download(picked.name, blob)) return false;
+  val contents = val::array();
+  contents.call<void>("push", blob);
+  picked.file = val::global("File").new_(contents, picked.name);
+  open.writes.clear();
+  return true;
+}
+
 // Puts the writes of an open picked file into the file, through one stream
 // that keeps the existing data; the file shows them all only once the
 // stream has closed.
 bool FlushInPlace(PickedOpen& open) {
   if (open.writes.empty()) return true;
   Picked& picked = PickedFiles().at(open.id);
+  if (picked.handle.isUndefined()) return OfferInstead(open);
   val options = val::object();
   options.set("keepExistingData", true);
   const auto stream = web::Await(picked.handle.call<val>("createWritable", options));
@@ -181,18 +234,7 @@ bool CommitNew(const PickedOpen& open) {
   val blob = val::global("Blob").new_(parts);
   if (blob["size"].as<double>() != static_cast<double>(open.StagedSize())) return false;
   if (target.handle.isUndefined()) {
-    val document = val::global("document");
-    val url = val::global("URL").call<val>("createObjectURL", blob);
-    val link = document.call<val>("createElement", std::string("a"));
-    link.set("href", url);
-    link.set("download", target.name);
-    link.set("hidden", true);
-    document["body"].call<void>("appendChild", link);
-    link.call<void>("click");
-    link.call<void>("remove");
-    // The download reads the object URL after this returns.
-    val::global("setTimeout")(val::global("URL")["revokeObjectURL"].call<val>("bind", val::global("URL"), url),
-                              60000);
+    if (!Download(target.name, blob)) return false;
     target.file = blob;
     return true;
   }
@@ -204,6 +246,22 @@ bool CommitNew(const PickedOpen& open) {
   }
   if (!web::Await(stream->call<val>("close"))) return false;
   if (const auto file = web::Await(target.handle.call<val>("getFile"))) target.file = *file;
+  return true;
+}
+
+// Hands the browser `blob` as a download named `name`.
+bool Download(const std::string& name, const val& blob) {
+  val document = val::global("document");
+  val url = val::global("URL").call<val>("createObjectURL", blob);
+  val link = document.call<val>("createElement", std::string("a"));
+  link.set("href", url);
+  link.set("download", name);
+  link.set("hidden", true);
+  document["body"].call<void>("appendChild", link);
+  link.call<void>("click");
+  link.call<void>("remove");
+  // The download reads the object URL after this returns.
+  val::global("setTimeout")(val::global("URL")["revokeObjectURL"].call<val>("bind", val::global("URL"), url), 60000);
   return true;
 }
 
@@ -377,12 +435,6 @@ FileHandle OpenReadWrite(const std::string& path) {
   const Picked& picked = PickedFiles().at(id);
   if (picked.file.isUndefined()) {
     errno = ENOENT;
-    return kInvalidHandle;
-  }
-  // Without a handle of the File System Access API the page cannot write
-  // the file at all.
-  if (picked.handle.isUndefined()) {
-    errno = EROFS;
     return kInvalidHandle;
   }
   if (PickedHeld(id)) {
@@ -655,7 +707,8 @@ PathKind KindOf(const std::string& path) {
 }
 
 bool MayOpen(const std::string& path, bool write) {
-  if (const int id = PickedId(path); id >= 0) return !write || !PickedFiles().at(id).handle.isUndefined();
+  // A picked file without a handle is written as a download instead.
+  if (const int id = PickedId(path); id >= 0) return !PickedFiles().at(id).file.isUndefined();
   return ::access(path.c_str(), write ? (R_OK | W_OK) : R_OK) == 0;
 }
 

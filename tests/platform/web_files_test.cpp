@@ -92,21 +92,15 @@ TEST(WebFiles, APickedFileIsReadInSlicesAtAnyOffset) {
   EXPECT_TRUE(ReadAt(file.get(), static_cast<std::int64_t>(content.size()) + 5, 100).empty());
 }
 
-TEST(WebFiles, APickedFileIsHeldWhileOpenAndCannotBeWrittenWithoutAHandle) {
+TEST(WebFiles, APickedFileIsHeldWhileOpen) {
   const std::string path = PickBlob("held.gxe", Pattern(2000, 2));
   platform::ScopedFile first(platform::OpenRead(path));
   ASSERT_TRUE(first.valid());
   EXPECT_EQ(platform::OpenRead(path), platform::kInvalidHandle);
+  EXPECT_EQ(platform::OpenReadWrite(path), platform::kInvalidHandle);
   first.close();
   platform::ScopedFile again(platform::OpenRead(path));
   EXPECT_TRUE(again.valid());
-  again.close();
-
-  errno = 0;
-  EXPECT_EQ(platform::OpenReadWrite(path), platform::kInvalidHandle);
-  EXPECT_EQ(errno, EROFS);
-  EXPECT_FALSE(platform::MayOpen(path, true));
-  EXPECT_TRUE(platform::MayOpen(path, false));
 }
 
 TEST(WebFiles, PathsThatNameNoPickedFileAreNotOnes) {
@@ -180,6 +174,8 @@ TEST(WebFiles, AStagedFileNotCommittedLeavesTheSaveTargetAsItWas) {
 // object URL.
 EM_JS(void, varnick_catch_downloads, (), {
   window.varnickDownloads = [];
+  if (window.varnickCatching) return;
+  window.varnickCatching = true;
   document.addEventListener('click', function(event) {
     const link = event.target;
     if (link.tagName !== 'A' || !link.download) return;
@@ -211,6 +207,47 @@ TEST(WebFiles, WithoutASaveHandleTheNewFileIsADownloadOfItsWholeBytes) {
   Bytes expected = Pattern(54, 11);
   expected.insert(expected.end(), source.begin(), source.begin() + 1000);
   EXPECT_EQ(FromBuffer(download["buffer"]), expected);
+}
+
+// The user's answer to the browser's question, and the question asked.
+EM_JS(void, varnick_answer_confirm, (bool answer), {
+  window.varnickAsked = [];
+  window.confirm = function(question) { window.varnickAsked.push(question); return answer; };
+});
+
+TEST(WebFiles, WithoutAHandleSavingInPlaceAsksAndOffersTheWholeFileAsADownload) {
+  const Bytes content = Pattern(1156 + 1024, 12);
+  const Bytes header = Pattern(108, 13);
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes ? "downloaded" : "declined");
+    varnick_catch_downloads();
+    varnick_answer_confirm(yes);
+    const std::string path = PickBlob("old.gxe", content);
+    platform::ScopedFile file(platform::OpenReadWrite(path));
+    ASSERT_TRUE(file.valid());
+    ASSERT_EQ(platform::Seek(file.get(), 0, platform::SeekOrigin::Begin), 0);
+    ASSERT_EQ(platform::Write(file.get(), header.data(), 108), 108);
+    EXPECT_EQ(platform::Sync(file.get()), yes);
+    file.close();
+
+    const val asked = val::global("window")["varnickAsked"];
+    ASSERT_EQ(asked["length"].as<int>(), 1);
+    EXPECT_EQ(asked[0].as<std::string>(),
+              "This browser cannot write into \"old.gxe\" in place.\n\nDownload the saved file \"old.gxe\" instead?");
+    const val downloads = val::global("window")["varnickDownloads"];
+    if (!yes) {
+      EXPECT_EQ(downloads["length"].as<int>(), 0);
+      platform::ScopedFile reread(platform::OpenRead(path));
+      EXPECT_EQ(ReadAt(reread.get(), 0, 108), Bytes(content.begin(), content.begin() + 108)) << "nothing saved";
+      continue;
+    }
+    ASSERT_EQ(downloads["length"].as<int>(), 1);
+    const val download = Await(downloads[0]);
+    EXPECT_EQ(download["name"].as<std::string>(), "old.gxe");
+    Bytes expected = content;
+    std::copy(header.begin(), header.end(), expected.begin());
+    EXPECT_EQ(FromBuffer(download["buffer"]), expected);
+  }
 }
 
 }  // namespace
