@@ -62,6 +62,8 @@ EM_JS(void, varnick_install_devtools, (), {
   // each one shown is recorded.
   Module.varnickBoxes = {answers: [], shown: []};
   new MutationObserver(function() {
+    // Only boxes the test asked to answer (AnswerBoxes).
+    if (!Module.varnickBoxes.armed) return;
     const box = document.querySelector('dialog.varnick-box[open]:not([data-seen])');
     if (!box) return;
     box.setAttribute('data-seen', '1');
@@ -283,8 +285,10 @@ class WebDriver : public Driver {
 
   void BeginTest() override {
     Settle();
-    val::module_property("varnickBoxes").set("answers", val::array());
-    val::module_property("varnickBoxes").set("shown", val::array());
+    val boxes = val::module_property("varnickBoxes");
+    boxes.set("armed", false);
+    boxes.set("answers", val::array());
+    boxes.set("shown", val::array());
     scrolls_.clear();
   }
 
@@ -503,6 +507,7 @@ class WebDriver : public Driver {
     val boxes = val::module_property("varnickBoxes");
     boxes.set("answers", list);
     boxes.set("shown", val::array());
+    boxes.set("armed", true);
   }
   void AnswerFileDialog(const std::vector<std::string>&) override {}
   vcl::peers::FileDialogSetup LastFileDialog() override { return {}; }
