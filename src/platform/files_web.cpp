@@ -397,7 +397,12 @@ std::string AddPicked(std::string name, const val& file, const val& handle) {
   std::replace(name.begin(), name.end(), '/', '_');
   if (name.empty() || name == "." || name == "..") name = "file";
   PickedFiles()[id] = Picked{name, file, handle};
-  return "/picked/" + std::to_string(id) + "/" + name;
+  // The folder of the name exists, so that code that checks a chosen path's
+  // folder on the file system (as a file dialog does) finds it.
+  const std::string folder = "/picked/" + std::to_string(id);
+  ::mkdir("/picked", 0755);
+  ::mkdir(folder.c_str(), 0755);
+  return folder + "/" + name;
 }
 }  // namespace
 

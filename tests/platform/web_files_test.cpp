@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ TEST(WebFiles, APickedFileIsReadInSlicesAtAnyOffset) {
   const std::string path = PickBlob("game.gxe", content);
   EXPECT_TRUE(path.starts_with("/picked/")) << path;
   EXPECT_TRUE(path.ends_with("/game.gxe")) << path;
+  // Its folder is there for code that checks a chosen path's folder (a file dialog).
+  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(path).parent_path()));
   EXPECT_TRUE(platform::FileExists(path));
   EXPECT_EQ(platform::KindOf(path), platform::PathKind::File);
 
