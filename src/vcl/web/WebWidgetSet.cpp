@@ -231,8 +231,9 @@ class WebControl : public virtual ControlPeer, public EventTarget {
   void SetSizeLimits(Size, Size) override {}
   void SetFocus(bool) override { Inner().call<void>("focus"); }
 
-  // Presses the access key `letter` (lower case) if the control shows it.
-  virtual bool AccessKey(char32_t) { return false; }
+  // Presses the access key `letter` (lower case) if the control shows it
+  // and takes it.
+  bool AccessKey(char32_t letter) { return accessKey_ && accessKey_ == letter && AccessKeyPressed(); }
 
   void HandleEvent(const std::string& type, const val& event) override {
     // A control that takes no focus keeps the focus where it is.
@@ -247,6 +248,11 @@ class WebControl : public virtual ControlPeer, public EventTarget {
   int id_;
   FocusPolicy policy_ = FocusPolicy::TabAndClick;
   int tabIndex_ = 0;
+
+ protected:
+  // The letter of the caption's access key (lower case), or 0.
+  char32_t accessKey_ = 0;
+  virtual bool AccessKeyPressed() { return false; }
 };
 
 // The caption's text with the access key's letter underlined, into
@@ -296,9 +302,8 @@ class WebButton : public WebControl, public ButtonPeer {
     Outer().set("type", std::string("button"));
     Listen(Outer(), Id(), "click keydown mousedown");
   }
-  void SetCaption(const std::string& caption) override { key_ = ShowCaption(Outer(), caption, true); }
-  bool AccessKey(char32_t letter) override {
-    if (!key_ || key_ != letter) return false;
+  void SetCaption(const std::string& caption) override { accessKey_ = ShowCaption(Outer(), caption, true); }
+  bool AccessKeyPressed() override {
     sink_.AccessKeyPressed();
     return true;
   }
@@ -316,7 +321,6 @@ class WebButton : public WebControl, public ButtonPeer {
 
  private:
   ButtonSink& sink_;
-  char32_t key_ = 0;
 };
 
 class WebCheckBox : public WebControl, public CheckBoxPeer {
@@ -330,10 +334,9 @@ class WebCheckBox : public WebControl, public CheckBoxPeer {
     Listen(input_, Id(), "change mousedown");
   }
   val Inner() const override { return input_; }
-  void SetCaption(const std::string& caption) override { key_ = ShowCaption(caption_, caption, true); }
+  void SetCaption(const std::string& caption) override { accessKey_ = ShowCaption(caption_, caption, true); }
   void SetChecked(bool checked) override { input_.set("checked", checked); }
-  bool AccessKey(char32_t letter) override {
-    if (!key_ || key_ != letter) return false;
+  bool AccessKeyPressed() override {
     sink_.AccessKeyPressed();
     return true;
   }
@@ -346,7 +349,6 @@ class WebCheckBox : public WebControl, public CheckBoxPeer {
   CheckBoxSink& sink_;
   val input_;
   val caption_;
-  char32_t key_ = 0;
 };
 
 class WebEdit : public WebControl, public EditPeer {
@@ -484,7 +486,7 @@ class WebLabel : public WebControl, public LabelPeer {
  public:
   explicit WebLabel(LabelSink& sink) : WebControl(Make("label", "varnick-control varnick-label")), sink_(sink) {}
   void SetCaption(const std::string& caption, bool accessKey) override {
-    key_ = ShowCaption(Outer(), caption, accessKey);
+    accessKey_ = ShowCaption(Outer(), caption, accessKey);
   }
   void SetFocusControl(ControlPeer* control) override {
     focusControl_ = dynamic_cast<WebControl*>(control);
@@ -505,15 +507,15 @@ class WebLabel : public WebControl, public LabelPeer {
     const double height = metrics["fontBoundingBoxAscent"].as<double>() + metrics["fontBoundingBoxDescent"].as<double>();
     return Size{static_cast<int>(std::ceil(metrics["width"].as<double>())), static_cast<int>(std::ceil(height))};
   }
-  bool AccessKey(char32_t letter) override {
-    if (!key_ || key_ != letter || !focusControl_) return false;
+  // A label's key is there only while it names a control.
+  bool AccessKeyPressed() override {
+    if (!focusControl_) return false;
     sink_.AccessKeyPressed();
     return true;
   }
 
  private:
   LabelSink& sink_;
-  char32_t key_ = 0;
   WebControl* focusControl_ = nullptr;
 };
 
