@@ -416,6 +416,14 @@ std::string AddSaveTarget(const std::string& name, const val& handle) {
 
 bool CanWriteInPlace() { return !val::global("window")["showSaveFilePicker"].isUndefined(); }
 
+std::vector<std::string> PickedPaths() {
+  std::vector<std::string> paths;
+  for (const auto& [id, picked] : PickedFiles()) {
+    if (!picked.file.isUndefined()) paths.push_back("/picked/" + std::to_string(id) + "/" + picked.name);
+  }
+  return paths;
+}
+
 }  // namespace web
 
 // ---- files.h --------------------------------------------------------------------

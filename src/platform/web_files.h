@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::web {
 
@@ -34,5 +35,9 @@ std::string AddSaveTarget(const std::string& name, const emscripten::val& handle
 
 // Whether the browser can write a picked file in place.
 bool CanWriteInPlace();
+
+// The paths of the picked files that hold a file now (picked to read, or
+// saved to), in the order they were picked.
+std::vector<std::string> PickedPaths();
 
 }  // namespace platform::web

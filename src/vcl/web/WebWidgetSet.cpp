@@ -988,9 +988,12 @@ EM_JS(emscripten::EM_VAL, varnick_pick_with_input, (const char* accept), {
   input.type = 'file';
   const list = UTF8ToString(accept);
   if (list) input.accept = list;
+  // In the page while it is open, as the control a file chooser belongs to.
+  input.hidden = true;
+  document.body.append(input);
   return Emval.toHandle(new Promise(function(resolve) {
-    input.addEventListener('change', function() { resolve(input.files.length ? input.files[0] : null); });
-    input.addEventListener('cancel', function() { resolve(null); });
+    input.addEventListener('change', function() { input.remove(); resolve(input.files.length ? input.files[0] : null); });
+    input.addEventListener('cancel', function() { input.remove(); resolve(null); });
     input.click();
   }));
 });
@@ -1038,7 +1041,34 @@ class WebWidgetSet : public WidgetSet {
         }
       } else {
         const std::string name = BaseName(setup.fileName);
-        if (!window["showSaveFilePicker"].isUndefined()) {
+        // A browser's save picker empties an existing file the moment it is
+        // chosen, before anything is written, so a file that is to be
+        // written into (a header saved in place) is never chosen there: the
+        // files of this page are offered first, and any other existing one
+        // through the open picker.
+        const std::vector<std::string> picked = platform::web::PickedPaths();
+        std::vector<std::pair<std::string, std::string>> choices;
+        for (std::size_t k = 0; k < picked.size(); ++k) choices.push_back({std::to_string(k), BaseName(picked[k])});
+        const bool pickers = !window["showSaveFilePicker"].isUndefined();
+        if (pickers) choices.push_back({"existing", "Other File..."});
+        choices.push_back({"new", "New File..."});
+        const std::string where =
+            RunBox(setup.title.empty() ? std::string("Save As") : setup.title,
+                   pickers ? "Save into a file of this page, another existing file, or a new file.\n"
+                             "A new file replaces the file of that name."
+                           : "Save into a file of this page, or download a new file.",
+                   BoxIcon::None, choices, false);
+        if (where.empty() || where == "closed") return std::nullopt;
+        if (where == "existing") {
+          const auto handles = platform::web::Await(window.call<val>("showOpenFilePicker"));
+          if (!handles || handles->operator[]("length").as<int>() == 0) return std::nullopt;
+          const val handle = (*handles)[0];
+          const auto file = platform::web::Await(handle.call<val>("getFile"));
+          if (!file) return std::nullopt;
+          path = platform::web::AddPickedFile(*file, handle);
+        } else if (where != "new") {
+          path = picked.at(static_cast<std::size_t>(std::stoi(where)));
+        } else if (pickers) {
           val options = val::object();
           if (!name.empty()) options.set("suggestedName", name);
           const auto handle = platform::web::Await(window.call<val>("showSaveFilePicker", options));
@@ -1046,8 +1076,15 @@ class WebWidgetSet : public WidgetSet {
           path = platform::web::AddSaveTarget((*handle)["name"].as<std::string>(), *handle);
         } else {
           // Without the File System Access API the new file is a download
-          // of the proposed name.
-          path = platform::web::AddSaveTarget(name.empty() ? std::string("file") : name, val::undefined());
+          // of the name the user gives.
+          std::string suffix = setup.defaultSuffix;
+          if (!suffix.empty() && suffix.front() != '.') suffix.insert(0, ".");
+          const val given = window.call<val>("prompt", std::string("Name of the new file:"),
+                                             name.empty() ? "varnick" + suffix : name);
+          if (given.isNull() || given.as<std::string>().empty()) return std::nullopt;
+          std::string typed = given.as<std::string>();
+          if (!suffix.empty() && typed.find('.') == std::string::npos) typed += suffix;
+          path = platform::web::AddSaveTarget(typed, val::undefined());
         }
       }
       const std::optional<std::string> warning = sink.CheckChoice(path);
