@@ -81,6 +81,8 @@ label.varnick-check input { margin: 0; }
 input[type=range].varnick-control { padding: 0; }
 canvas.varnick-control { image-rendering: pixelated; }
 .varnick-control:focus-visible, .varnick-check:focus-within { outline: 1px dotted #000; outline-offset: -4px; }
+.varnick-ended { position: absolute; left: 0; right: 0; top: 40%; text-align: center; color: #fff;
+  font: 14px "MS Sans Serif", "Microsoft Sans Serif", Tahoma, "DejaVu Sans", sans-serif; }
 dialog.varnick-box { padding: 0; border: 2px outset #ffffff; background: #d4d0c8; min-width: 200px;
   font: 11px "MS Sans Serif", "Microsoft Sans Serif", Tahoma, "DejaVu Sans", sans-serif; }
 dialog.varnick-box::backdrop { background: transparent; }
@@ -121,7 +123,9 @@ int Register(EventTarget* target) {
 EM_JS(void, varnick_listen, (emscripten::EM_VAL element, int id, const char* types), {
   const node = Emval.toValue(element);
   for (const type of UTF8ToString(types).split(' ')) {
-    node.addEventListener(type, function(event) { Module._varnick_web_event(id, Emval.toHandle(event)); });
+    node.addEventListener(type, function(event) {
+      if (!Module.varnickEnded) Module._varnick_web_event(id, Emval.toHandle(event));
+    });
   }
 });
 
@@ -829,8 +833,25 @@ EM_JS(void, varnick_install_page, (const char* styleSheet), {
   const style = document.createElement('style');
   style.textContent = UTF8ToString(styleSheet);
   document.head.append(style);
-  Module.varnickTick = function(id) { Module._varnick_web_event(id, Emval.toHandle({type: 'tick', cancelable: false})); };
-  Module.varnickPosted = function(id) { Module._varnick_web_event(id, Emval.toHandle({type: 'posted', cancelable: false})); };
+  Module.varnickTick = function(id) {
+    if (!Module.varnickEnded) Module._varnick_web_event(id, Emval.toHandle({type: 'tick', cancelable: false}));
+  };
+  Module.varnickPosted = function(id) {
+    if (!Module.varnickEnded) Module._varnick_web_event(id, Emval.toHandle({type: 'posted', cancelable: false}));
+  };
+  // The program ended (Exit): its windows go, and the page says so, as
+  // a desktop would show the program gone.
+  window.addEventListener('error', function(event) {
+    if (!event.error || event.error.name !== 'ExitStatus' || Module.varnickEnded) return;
+    Module.varnickEnded = true;
+    event.preventDefault();
+    document.querySelectorAll('.varnick-window, dialog.varnick-box').forEach(function(node) { node.remove(); });
+    const ended = document.createElement('p');
+    ended.className = 'varnick-ended';
+    ended.setAttribute('role', 'status');
+    ended.textContent = 'Varnick has ended. Reload the page to start it again.';
+    document.body.append(ended);
+  });
 });
 
 class WebApplication : public ApplicationPeer, public EventTarget {

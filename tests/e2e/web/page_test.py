@@ -227,6 +227,14 @@ def with_the_file_system_access_api(site, work, fixtures):
                 check(page.private_bytes('game.gxe') == game, 'answering No changed the file')
         check(page.private_bytes('game.gxe') == (work / 'expected.gxe').read_bytes(),
               'Save wrote other bytes than the loaded file with the new title')
+
+        # Exit ends the program: its window goes, and the page says so.
+        page.keys(Keys.ALT, 'e')
+        wait_until('the page to say the program ended', lambda: page.browser.execute_script(
+            'const p = document.querySelector(".varnick-ended"); return p && p.textContent;') ==
+            'Varnick has ended. Reload the page to start it again.')
+        check(page.browser.execute_script('return document.querySelectorAll(".varnick-window").length') == 0,
+              'the window is still there after Exit')
     finally:
         page.close()
 
