@@ -8,10 +8,12 @@ file system in place of the pickers' answers; everything after the picker is
 the page's own code. Without the API (as in Firefox and Safari), files come
 in through the page's file input and go out as downloads.
 
-    page_test.py SITE FIXTURES_PY
+    page_test.py SITE FIXTURES_PY ONE_FILE_PAGE
 
 SITE is build-web/site; FIXTURES_PY is tests/e2e/fixtures.py, which builds the
-GXE file and the bytes the program must write, independently of its code.
+GXE file and the bytes the program must write, independently of its code;
+ONE_FILE_PAGE is build-web/varnick-web.html, the page as one file, which is
+opened from the disk.
 """
 import base64
 import functools
@@ -53,7 +55,7 @@ def wait_until(what, condition):
 
 
 class Page:
-    def __init__(self, site, downloads, with_pickers):
+    def __init__(self, site, downloads, with_pickers, url=None):
         class Quiet(http.server.SimpleHTTPRequestHandler):
             def log_message(self, *unused):
                 pass
@@ -66,7 +68,7 @@ class Page:
             options.add_argument(argument)
         self.browser = webdriver.Chrome(options=options, service=Service('/usr/bin/chromedriver'))
         self.browser.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
-        self.browser.get('http://127.0.0.1:%d/index.html' % self.server.server_port)
+        self.browser.get(url or 'http://127.0.0.1:%d/index.html' % self.server.server_port)
         wait_until('the window', lambda: self.browser.execute_script(
             'const w = document.querySelector(".varnick-window"); return w && w.style.display !== "none";'))
         if not with_pickers:
@@ -283,8 +285,25 @@ def without_it(site, work):
         page.close()
 
 
+def from_the_disk(page_file, work):
+    page = Page(str(work), str(work / 'downloads'), False, url=Path(page_file).resolve().as_uri())
+    try:
+        check(page.browser.title == 'Varnick', 'the page\'s title is "%s"' % page.browser.title)
+        loaded = page.browser.execute_script(
+            'return performance.getEntriesByType("resource").map(e => e.name);')
+        check(loaded == [], 'the page loaded %s' % loaded)
+        page.keys(Keys.ALT, 'l')
+        chooser = wait_until('the file input', lambda: page.browser.execute_script(
+            'return document.querySelector("input[type=file]");'))
+        chooser.send_keys(str(work / 'game.gxe'))
+        page.wait_status('Current File (Load): /picked/1/game.gxe')
+        check(page.boxes() == ['E2E-ID', 'Old Title', 'Old Company'], 'the boxes show %s' % page.boxes())
+    finally:
+        page.close()
+
+
 def main():
-    site, fixtures = sys.argv[1], sys.argv[2]
+    site, fixtures, page_file = sys.argv[1], sys.argv[2], sys.argv[3]
     with tempfile.TemporaryDirectory() as folder:
         work = Path(folder)
         (work / 'downloads').mkdir()
@@ -298,6 +317,8 @@ def main():
         print('page test: with the File System Access API: passed', flush=True)
         without_it(site, work)
         print('page test: without it: passed', flush=True)
+        from_the_disk(page_file, work)
+        print('page test: the page as one file, from the disk: passed', flush=True)
 
 
 if __name__ == '__main__':
