@@ -597,6 +597,7 @@ class WebMenuItem : public MenuItemPeer, public EventTarget {
   void HandleEvent(const std::string& type, const val& event) override {
     if (type == "keydown" && event["key"].as<std::string>() == "Escape") {
       CloseMenus();
+      GiveFocusBack();
       return;
     }
     if (type != "click") return;
@@ -605,6 +606,9 @@ class WebMenuItem : public MenuItemPeer, public EventTarget {
       CloseMenus();
       menu_.set("hidden", !open);
       if (open) {
+        // Where the focus was before the menu, to go back to when it closes.
+        const val before = val::module_property("varnickLastFocus");
+        if (!before.isUndefined()) FocusBefore() = before;
         // An item that opens a menu reports its opening, so that a handler can prepare it.
         sink_.UserChose();
         const val first = menu_.call<val>("querySelector", std::string("button"));
@@ -613,11 +617,20 @@ class WebMenuItem : public MenuItemPeer, public EventTarget {
       return;
     }
     CloseMenus();
+    GiveFocusBack();
     sink_.UserChose();
   }
   char32_t Key() const { return key_; }
   const val& Holder() const { return holder_; }
   const val& Button() const { return button_; }
+  static val& FocusBefore() {
+    static val before = val::null();
+    return before;
+  }
+  static void GiveFocusBack() {
+    if (!FocusBefore().isNull()) FocusBefore().call<void>("focus");
+    FocusBefore() = val::null();
+  }
   static void CloseMenus() {
     const val open = Document().call<val>("querySelectorAll", std::string(".varnick-menu:not([hidden])"));
     const int count = open["length"].as<int>();
@@ -839,6 +852,11 @@ EM_JS(void, varnick_install_page, (const char* styleSheet), {
   Module.varnickPosted = function(id) {
     if (!Module.varnickEnded) Module._varnick_web_event(id, Emval.toHandle({type: 'posted', cancelable: false}));
   };
+  // The last control that had the focus outside menus and boxes: where the
+  // focus goes back to when a menu closes.
+  document.addEventListener('focusin', function(event) {
+    if (!event.target.closest('[role=menubar], [role=menu], dialog')) Module.varnickLastFocus = event.target;
+  });
   // The program ended (Exit): its windows go, and the page says so, as
   // a desktop would show the program gone.
   window.addEventListener('error', function(event) {
@@ -971,6 +989,7 @@ std::string RunBox(const std::string& caption, const std::string& text, BoxIcon 
   Document()["body"].call<void>("append", dialog);
   const val before = Document()["activeElement"];
   val closed = val::global("Promise").new_(val::module_property("varnickOnClose").call<val>("bind", val::null(), dialog));
+  val::module_property("varnickKeepFocus")(dialog);
   dialog.call<void>("showModal");
   openBox = dialog;
   const auto answer = platform::web::Await(closed);
@@ -982,6 +1001,19 @@ std::string RunBox(const std::string& caption, const std::string& text, BoxIcon 
 }
 
 EM_JS(void, varnick_install_boxes, (), {
+  // Tab and Shift+Tab go round the box's buttons: the focus stays in the
+  // box while it is open, as in a desktop's modal box.
+  Module.varnickKeepFocus = function(dialog) {
+    dialog.addEventListener('keydown', function(event) {
+      if (event.key !== 'Tab') return;
+      const buttons = Array.from(dialog.querySelectorAll('button')).filter(function(b) { return b.tabIndex >= 0; });
+      if (!buttons.length) return;
+      const at = buttons.indexOf(document.activeElement);
+      const next = event.shiftKey ? (at <= 0 ? buttons.length - 1 : at - 1) : (at + 1) % buttons.length;
+      event.preventDefault();
+      buttons[next].focus();
+    });
+  };
   Module.varnickOnClose = function(dialog, resolve) {
     dialog.addEventListener("close", function() { resolve(dialog.returnValue || ""); }, {once: true});
   };

@@ -302,6 +302,73 @@ def from_the_disk(page_file, work):
         page.close()
 
 
+def accessible_and_animated(site, work):
+    page = Page(site, str(work / 'downloads'), True)
+    try:
+        game = (work / 'game.gxe').read_bytes()
+        page.private_file('game.gxe', game)
+        page.answer_pickers(open_name='game.gxe', save_name='unused.gxe')
+        page.keys(Keys.ALT, 'l')
+        page.wait_status('Current File (Load): /picked/1/game.gxe')
+
+        # Every control has its name in Chromium's accessibility tree.
+        nodes = page.browser.execute_cdp_cmd('Accessibility.getFullAXTree', {})['nodes']
+        named = {}
+        for node in nodes:
+            role = node.get('role', {}).get('value')
+            name = node.get('name', {}).get('value', '')
+            if not node.get('ignored') and role in ('textbox', 'button', 'checkbox', 'slider', 'menuitem'):
+                named.setdefault(role, []).append(name)
+        check(sorted(named.get('textbox', [])) == ['Company Name:', 'ID:', 'Title:'],
+              'the boxes are named %s' % named.get('textbox'))
+        check(sorted(named.get('button', [])) == ['Exit', 'Load', 'Save', 'Save As', 'Save BMP'],
+              'the buttons are named %s' % named.get('button'))
+        check(named.get('checkbox') == ['Animate Icon'], 'the check box is named %s' % named.get('checkbox'))
+        check(named.get('menuitem') == ['Help'], 'the menu is named %s' % named.get('menuitem'))
+        # The window names no label for the slider, on any system; it is there as a slider.
+        check(len(named.get('slider', [])) == 1, 'sliders: %s' % named.get('slider'))
+
+        # A box is an alert dialog that keeps the focus while open and gives it back.
+        page.browser.find_elements(By.CSS_SELECTOR, '.varnick-window input[type=text]')[1].click()
+        page.browser.find_element(By.XPATH, '//button[normalize-space()="Help"]').click()
+        page.browser.find_element(By.XPATH, '//button[normalize-space()="About..."]').click()
+        wait_until('the About box', page.box_text)
+        roles = [(n.get('role', {}).get('value'), n.get('name', {}).get('value'))
+                 for n in page.browser.execute_cdp_cmd('Accessibility.getFullAXTree', {})['nodes']
+                 if not n.get('ignored')]
+        check(('alertdialog', 'Information') in roles, 'no alert dialog named Information in %s' % roles[:20])
+        for _ in range(3):
+            page.keys(Keys.TAB)
+            check(page.browser.execute_script(
+                'return document.querySelector("dialog[open]").contains(document.activeElement);'),
+                'Tab left the open box')
+        page.keys(Keys.ENTER)
+        wait_until('the box to close', lambda: not page.box_text())
+        check(page.browser.execute_script('return document.activeElement.value') == 'Old Title',
+              'the focus did not go back to where it was')
+
+        # The animation steps one frame every 900 ms or more and wraps.
+        page.browser.execute_script(
+            'window.framesSeen = [];'
+            'const slider = document.querySelector(".varnick-window input[type=range]");'
+            '(function watch() {'
+            '  const last = window.framesSeen[window.framesSeen.length - 1];'
+            '  if (!last || last.value !== slider.value) window.framesSeen.push({value: slider.value, at: performance.now()});'
+            '  requestAnimationFrame(watch);'
+            '})();')
+        page.browser.find_element(By.XPATH, '//label[contains(., "Animate Icon")]').click()
+
+        def wrapped():
+            frames = page.browser.execute_script('return window.framesSeen;')
+            return frames if [f['value'] for f in frames][:4] == ['0', '1', '2', '0'] else None
+        seen = wait_until('the animation to wrap', wrapped)
+        steps = [later['at'] - earlier['at'] for earlier, later in zip(seen, seen[1:4])]
+        check(all(step >= 850 for step in steps), 'frames followed each other after %s ms' % steps)
+        check(page.icon_pixels() in [expected_pixels(game, n) for n in range(3)], 'the icon shows no frame')
+    finally:
+        page.close()
+
+
 def main():
     site, fixtures, page_file = sys.argv[1], sys.argv[2], sys.argv[3]
     with tempfile.TemporaryDirectory() as folder:
@@ -317,6 +384,8 @@ def main():
         print('page test: with the File System Access API: passed', flush=True)
         without_it(site, work)
         print('page test: without it: passed', flush=True)
+        accessible_and_animated(site, work)
+        print('page test: accessible, animated: passed', flush=True)
         from_the_disk(page_file, work)
         print('page test: the page as one file, from the disk: passed', flush=True)
 
