@@ -183,8 +183,23 @@ def with_the_file_system_access_api(site, work, fixtures):
         page.private_file('game.gxe', game)
         page.answer_pickers(open_name='game.gxe', save_name='copy.gxe')
 
+        about = page.browser.find_element(By.ID, 'varnick-about').text
+        check('never leave this computer' in about and 'can write into a file you choose in place' in about,
+              'the line under the window says "%s"' % about)
+
+        # Refused: a file that is not a GXE file, and one shorter than the header.
+        page.private_file('other.txt', b'not a GXE file at all' * 100)
+        page.private_file('short.gxe', game[:1000])
+        for name, status in [('other.txt', 'Incorrect File Type (Load): /picked/1/other.txt'),
+                             ('short.gxe', 'File Too Short (Load): /picked/2/short.gxe')]:
+            page.answer_pickers(open_name=name, save_name='unused.gxe')
+            page.keys(Keys.ALT, 'l')
+            page.wait_status(status)
+            check(page.boxes() == ['', '', ''], 'a refused file filled the boxes: %s' % page.boxes())
+
+        page.answer_pickers(open_name='game.gxe', save_name='copy.gxe')
         page.keys(Keys.ALT, 'l')
-        page.wait_status('Current File (Load): /picked/1/game.gxe')
+        page.wait_status('Current File (Load): /picked/3/game.gxe')
         check(page.boxes() == ['E2E-ID', 'Old Title', 'Old Company'], 'the boxes show %s' % page.boxes())
         check(page.icon_pixels() == expected_pixels(game, 0), 'the icon view does not show frame 0')
         slider = page.browser.execute_script(
@@ -202,7 +217,7 @@ def with_the_file_system_access_api(site, work, fixtures):
         page.keys(Keys.ALT, 'a')
         wait_until('the choice of where to save', page.box_text)
         page.click_button('New File...')
-        page.wait_status('Current File (Save As): /picked/2/copy.gxe')
+        page.wait_status('Current File (Save As): /picked/4/copy.gxe')
         check(page.private_bytes('copy.gxe') == (work / 'expected.gxe').read_bytes(),
               'Save As wrote other bytes than the loaded file with the new title')
         check(page.private_bytes('game.gxe') == game, 'Save As changed the loaded file')
@@ -212,13 +227,13 @@ def with_the_file_system_access_api(site, work, fixtures):
         page.keys(Keys.ALT, 'b')
         wait_until('the choice of where to save', page.box_text)
         page.click_button('New File...')
-        page.wait_status('Current File (Save BMP): /picked/3/icon.bmp')
+        page.wait_status('Current File (Save BMP): /picked/5/icon.bmp')
         check(page.private_bytes('icon.bmp') == (work / 'expected.bmp').read_bytes(),
               'Save BMP wrote other bytes than frame 0 as a bitmap')
 
         # Save in place into the loaded file, offered first; answering No saves nothing.
         for answer, status in [(Keys.ESCAPE, 'Header Not Saved To File! (Save)'),
-                               (Keys.ENTER, 'Current File (Save): /picked/1/game.gxe')]:
+                               (Keys.ENTER, 'Current File (Save): /picked/3/game.gxe')]:
             page.keys(Keys.ALT, 's')
             wait_until('the choice of where to save', page.box_text)
             page.click_button('game.gxe')
