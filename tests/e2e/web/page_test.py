@@ -55,7 +55,7 @@ def wait_until(what, condition):
 
 
 class Page:
-    def __init__(self, site, downloads, with_pickers, url=None):
+    def __init__(self, site, downloads, with_pickers, url=None, first_script=None):
         class Quiet(http.server.SimpleHTTPRequestHandler):
             def log_message(self, *unused):
                 pass
@@ -68,6 +68,8 @@ class Page:
             options.add_argument(argument)
         self.browser = webdriver.Chrome(options=options, service=Service('/usr/bin/chromedriver'))
         self.browser.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+        if first_script:
+            self.browser.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': first_script})
         self.browser.get(url or 'http://127.0.0.1:%d/index.html' % self.server.server_port)
         wait_until('the window', lambda: self.browser.execute_script(
             'const w = document.querySelector(".varnick-window"); return w && w.style.display !== "none";'))
@@ -317,14 +319,26 @@ def from_the_disk(page_file, work):
         page.close()
 
 
+# Counts the page's periodic timers that are running.
+COUNT_TIMERS = """
+  window.runningTimers = new Set();
+  const setInterval_ = window.setInterval, clearInterval_ = window.clearInterval;
+  window.setInterval = function() { const id = setInterval_.apply(window, arguments); runningTimers.add(id); return id; };
+  window.clearInterval = function(id) { runningTimers.delete(id); return clearInterval_.call(window, id); };
+"""
+
+
 def accessible_and_animated(site, work):
-    page = Page(site, str(work / 'downloads'), True)
+    page = Page(site, str(work / 'downloads'), True, first_script=COUNT_TIMERS)
+    running = lambda: page.browser.execute_script('return window.runningTimers.size;')
     try:
         game = (work / 'game.gxe').read_bytes()
         page.private_file('game.gxe', game)
         page.answer_pickers(open_name='game.gxe', save_name='unused.gxe')
         page.keys(Keys.ALT, 'l')
         page.wait_status('Current File (Load): /picked/1/game.gxe')
+        # Idle, the page runs nothing: no timer goes.
+        check(running() == 0, 'an idle page runs %d timers' % running())
 
         # Every control has its name in Chromium's accessibility tree.
         nodes = page.browser.execute_cdp_cmd('Accessibility.getFullAXTree', {})['nodes']
@@ -380,6 +394,9 @@ def accessible_and_animated(site, work):
         steps = [later['at'] - earlier['at'] for earlier, later in zip(seen, seen[1:4])]
         check(all(step >= 850 for step in steps), 'frames followed each other after %s ms' % steps)
         check(page.icon_pixels() in [expected_pixels(game, n) for n in range(3)], 'the icon shows no frame')
+        check(running() == 1, 'the animation runs %d timers' % running())
+        page.browser.find_element(By.XPATH, '//label[contains(., "Animate Icon")]').click()
+        wait_until('the animation to stop its timer', lambda: running() == 0)
     finally:
         page.close()
 
