@@ -93,7 +93,25 @@ const ClassInfo& TSaveDialog::StaticClass() {
 
 TOpenDialog::TOpenDialog(TComponent* owner) : TComponent(owner) {}
 
+namespace {
+
+std::optional<std::string>& Dropped() {
+  static std::optional<std::string> dropped;
+  return dropped;
+}
+
+}  // namespace
+
+TOpenDialog::DropChoice::DropChoice(const std::string& path) : outer_(Dropped()) { Dropped() = path; }
+
+TOpenDialog::DropChoice::~DropChoice() { Dropped() = outer_; }
+
 bool TOpenDialog::Execute() {
+  if (!IsSaveDialog() && Dropped()) {
+    FileName = *Dropped();
+    LastFolder() = std::filesystem::path(FileName).parent_path().string();
+    return true;
+  }
   if (Hooks().executeFileDialog) return Hooks().executeFileDialog(*this);
 
   peers::FileDialogSetup setup;

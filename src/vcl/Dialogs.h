@@ -31,7 +31,21 @@ class TOpenDialog : public TComponent, public peers::FileDialogSink {
   static const ClassInfo& StaticClass();
   const ClassInfo& ClassType() const override { return StaticClass(); }
   // Shows the dialog modally; true when the user chose a file (FileName).
+  // While a file dropped onto a window is being handled, an open dialog
+  // takes that file as the user's choice at once, and shows nothing.
   bool Execute();
+
+  // A file dropped onto a window, the choice of open dialogs while this lives.
+  class DropChoice {
+   public:
+    explicit DropChoice(const std::string& path);
+    ~DropChoice();
+    DropChoice(const DropChoice&) = delete;
+    DropChoice& operator=(const DropChoice&) = delete;
+
+   private:
+    std::optional<std::string> outer_;
+  };
   virtual bool IsSaveDialog() const { return false; }
 
   // "Description|pattern|Description|pattern"

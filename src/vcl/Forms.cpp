@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "vcl/Boxes.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Graphics.h"
 #include "vcl/Menus.h"
 #include "vcl/Properties.h"
@@ -97,7 +98,7 @@ const ClassInfo& TForm::StaticClass() {
                                   Custom<TForm>("PixelsPerInch", CheckDensity),
                                   Custom<TForm>("TextHeight", CheckDensity),
                               },
-                              {}};
+                              {Event("OnDropFiles", &TForm::OnDropFiles)}};
   return info;
 }
 
@@ -179,6 +180,13 @@ void TForm::Closed() {
   // Closed by code or by the user, the window is hidden now; Visible says so.
   SetVisible(false);
   if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::FileDropped(const std::string& path) {
+  // As a dialog's choice: the open dialogs that the handler runs take the
+  // file at once, and only while it runs.
+  TOpenDialog::DropChoice drop(path);
+  if (TakesInput()) InvokeGuarded(OnDropFiles, this);
 }
 
 void TForm::SetCaption(const AnsiString& caption) {
@@ -272,9 +280,9 @@ void TForm::LoadDescription(const FormDescription& description, const Publisher&
   }
 
   // Events last: no handler can run while the window is being built.
-  for (const ComponentDescription& component : description.components) {
-    TComponent* target = FindComponent(component.name);
-    for (const auto& [event, name] : component.events) {
+  const auto bindEvents = [&](TComponent& target, const std::string& targetName,
+                              const std::vector<std::pair<const char*, const char*>>& events) {
+    for (const auto& [event, name] : events) {
       // A plain variable: clang before 16 cannot capture a structured binding.
       const auto& handlerName = name;
       const auto& methods = published.Methods();
@@ -284,12 +292,15 @@ void TForm::LoadDescription(const FormDescription& description, const Publisher&
       if (method == methods.end())
         throw Exception(std::string("Method ") + formName + "." + handlerName + " not found");
       try {
-        target->SetEvent(event, method->handler);
+        target.SetEvent(event, method->handler);
       } catch (const Exception& failure) {
-        Rethrow(std::string(component.name) + "." + event, failure);
+        Rethrow(targetName + "." + event, failure);
       }
     }
-  }
+  };
+  for (const ComponentDescription& component : description.components)
+    bindEvents(*FindComponent(component.name), component.name, component.events);
+  bindEvents(*this, formName, description.events);
 }
 
 // ---------------------------------------------------------------------------

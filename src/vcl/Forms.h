@@ -31,11 +31,13 @@ struct ComponentDescription {
   std::vector<std::pair<const char*, const char*>> events;
 };
 
-// A whole window: its own settings, then its components in declaration order.
+// A whole window: its own settings, then its components in declaration
+// order, then its own events with the names of their handlers.
 struct FormDescription {
   const char* className;
   std::vector<std::pair<const char*, PropValue>> properties;
   std::vector<ComponentDescription> components;
+  std::vector<std::pair<const char*, const char*>> events = {};
 };
 
 // What a form publishes to its description: fields bound to components of the
@@ -111,9 +113,14 @@ class TForm : public TWinControl, public peers::FormSink {
   void UpdateTabOrder();
   void TabChainOfWindowChanged() override { UpdateTabOrder(); }
 
+  // The user dropped a file onto the window: its path is the choice of the
+  // open dialogs that OnDropFiles runs (DroppedFile), shown to nobody.
+  TNotifyEvent OnDropFiles;
+
   // From the peer.
   void AboutToShow() override;
   void Closed() override;
+  void FileDropped(const std::string& path) override;
 
  protected:
   // Builds the components of the description, applies every setting in the

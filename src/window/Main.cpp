@@ -215,6 +215,7 @@ const FormDescription kDescription{
         {"TMenuItem", "Help1", "MainMenu1", {{"Caption", "&Help"}}, {}},
         {"TMenuItem", "About1", "Help1", {{"Caption", "&About..."}}, {{"OnClick", "About1Click"}}},
     },
+    {{"OnDropFiles", "FormDropFiles"}},
 };
 
 }  // namespace
@@ -253,7 +254,8 @@ TForm_GXE::TForm_GXE(TComponent* Owner) : TForm(Owner) {
       .Method("TrackBar1Change", this, &TForm_GXE::TrackBar1Change)
       .Method("Timer1Timer", this, &TForm_GXE::Timer1Timer)
       .Method("About1Click", this, &TForm_GXE::About1Click)
-      .Method("CheckBox1Click", this, &TForm_GXE::CheckBox1Click);
+      .Method("CheckBox1Click", this, &TForm_GXE::CheckBox1Click)
+      .Method("FormDropFiles", this, &TForm_GXE::FormDropFiles);
   InitInheritedComponent(kDescription, published);
   LoadedFileName.clear();
   TargetFileName.clear();
@@ -323,6 +325,10 @@ void TForm_GXE::Button_Save_BMPClick(TObject*) {
 }
 
 void TForm_GXE::Button_ExitClick(TObject*) { Halt(0); }
+
+// A file dropped onto the window loads as Load does, with the file as the
+// open dialog's choice.
+void TForm_GXE::FormDropFiles(TObject* Sender) { Button_LoadClick(Sender); }
 
 void TForm_GXE::About1Click(TObject*) { MessageBox(kCredits, "Information", MB_OK | MB_ICONINFORMATION); }
 

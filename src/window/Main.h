@@ -44,6 +44,7 @@ class TForm_GXE : public vcl::TForm {
   void Timer1Timer(vcl::TObject* Sender);
   void About1Click(vcl::TObject* Sender);
   void CheckBox1Click(vcl::TObject* Sender);
+  void FormDropFiles(vcl::TObject* Sender);
 
   explicit TForm_GXE(vcl::TComponent* Owner);
   ~TForm_GXE() override;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -42,6 +43,7 @@ class Driver {
     LabelledAccessibleNames,  // an edit box's accessible name read back through the system's layer
     TypedFilePaths,         // a file dialog takes a path typed into it, and shows its set-up
     LineBreaksInEdit,       // an edit box holds a carriage return and a line feed as characters
+    FileDrops,              // a file can be dropped onto a window by a path of the test's
   };
   virtual std::optional<std::string> Lacks(Capability /*capability*/) { return std::nullopt; }
   // Why a widget set of the system's own fonts lacks FakeTextMetrics.
@@ -94,6 +96,10 @@ class Driver {
   // text; nullopt where the widget set has no caret.
   virtual std::optional<int> ShownCaret(const vcl::TEdit& /*edit*/) { return std::nullopt; }
   virtual void ChooseMenuItem(vcl::TMenuItem& item) = 0;
+  // The file at `path` dragged onto the window of `form` and dropped there.
+  virtual void DropFile(vcl::TForm& /*form*/, const std::string& /*path*/) {
+    throw std::logic_error("this widget set's driver drops no files");
+  }
   // Delivers an event of the widget set whose own handling fails.
   virtual void DeliverFailingEvent(const std::function<void()>& fail) = 0;
 

@@ -68,8 +68,42 @@ TEST_F(Forms, NoHandlerRunsWhileTheWindowIsBuiltButAllAreBoundAfterwards) {
   form.About1->Click();
   form.Timer1->SetEnabled(true);
   form.Timer1->Tick();
+  form.FileDropped("/dropped.gxe");  // the form's own event
   EXPECT_EQ(form.calls, (std::vector<std::string>{"Button1Click", "Button2Click", "CheckBox1Click",
-                                                  "TrackBar1Change", "About1Click", "Timer1Timer"}));
+                                                  "TrackBar1Change", "About1Click", "Timer1Timer",
+                                                  "FormDropFiles"}));
+}
+
+// A file dropped onto a window is the choice of the open dialogs that the
+// form's OnDropFiles runs, as if the user had chosen it there; a save dialog
+// still asks, and once the handler is done every dialog asks again.
+TEST_F(Forms, ADroppedFileIsTheChoiceOfTheOpenDialogsItsHandlerRuns) {
+  VCL_SKIP_UNLESS(FileDrops);
+  auto form = vcl_rules::MakeForm();
+  TOpenDialog open(form.get());
+  TSaveDialog save(form.get());
+  int shown = 0;
+  Hooks().executeFileDialog = [&](TOpenDialog&) {
+    ++shown;
+    return false;  // cancelled
+  };
+  std::vector<std::string> chosen;
+  form->OnDropFiles = [&](TObject* sender) {
+    EXPECT_EQ(sender, form.get());
+    EXPECT_TRUE(open.Execute());
+    chosen.push_back(open.FileName);
+    EXPECT_FALSE(save.Execute());
+  };
+  driver.DropFile(*form, "/somewhere/game.gxe");
+  EXPECT_EQ(chosen, std::vector<std::string>{"/somewhere/game.gxe"});
+  EXPECT_EQ(shown, 1) << "only the save dialog was shown";
+  EXPECT_FALSE(open.Execute());
+  EXPECT_EQ(shown, 2);
+
+  // A disabled window takes no drop.
+  form->SetEnabled(false);
+  driver.DropFile(*form, "/somewhere/else.gxe");
+  EXPECT_EQ(chosen.size(), 1u);
 }
 
 TEST_F(Forms, FirstFormCreatedIsTheMainFormAndOwnedByTheApplication) {

@@ -92,7 +92,8 @@ inline vcl::FormDescription SmallDescription() {
           {"TMainMenu", "MainMenu1", "", {}, {}},
           {"TMenuItem", "Help1", "MainMenu1", {{"Caption", "&Help"}}, {}},
           {"TMenuItem", "About1", "Help1", {{"Caption", "&About..."}}, {{"OnClick", "About1Click"}}},
-      }};
+      },
+      {{"OnDropFiles", "FormDropFiles"}}};
 }
 
 class TSmallForm : public vcl::TForm {
@@ -119,6 +120,7 @@ class TSmallForm : public vcl::TForm {
   void Timer1Timer(vcl::TObject*) { calls.push_back("Timer1Timer"); }
   void CheckBox1Click(vcl::TObject*) { calls.push_back("CheckBox1Click"); }
   void About1Click(vcl::TObject*) { calls.push_back("About1Click"); }
+  void FormDropFiles(vcl::TObject*) { calls.push_back("FormDropFiles"); }
 
   vcl::Publisher Published() {
     vcl::Publisher published;
@@ -140,7 +142,8 @@ class TSmallForm : public vcl::TForm {
         .Method("TrackBar1Change", this, &TSmallForm::TrackBar1Change)
         .Method("Timer1Timer", this, &TSmallForm::Timer1Timer)
         .Method("CheckBox1Click", this, &TSmallForm::CheckBox1Click)
-        .Method("About1Click", this, &TSmallForm::About1Click);
+        .Method("About1Click", this, &TSmallForm::About1Click)
+        .Method("FormDropFiles", this, &TSmallForm::FormDropFiles);
     return published;
   }
 

@@ -60,6 +60,27 @@ TEST_F(WindowTest, TextsAreShownAndStoredInTheSystemsCodePage) {
   EXPECT_EQ(ReadAll(dir.file("ru.gxe")), WithTexts(b, "\xC0\xC1\xC2", "\xCF\xF0\xE8\xE2\xE5\xF2", "Co\xC6?"));
 }
 
+// A file dropped onto the window (as the widget set reports it) loads as
+// Load does, with no dialog shown; a refused one is refused as by Load.
+TEST_F(WindowTest, AFileDroppedOntoTheWindowLoadsAsLoadDoes) {
+  const Bytes b = PatternedGxe(2, 40, 3, "DROPPED", "Its title", "Its company");
+  WriteAll(dir.file("dropped.gxe"), b);
+  WriteAll(dir.file("short.gxe"), Bytes(b.begin(), b.begin() + 1000));
+  form->CheckBox1->SetChecked(true);
+  form->FileDropped(dir.file("dropped.gxe"));
+  EXPECT_EQ(Status(), "Current File (Load): " + dir.file("dropped.gxe"));
+  EXPECT_EQ(form->Edit_Game_ID->Text(), "DROPPED");
+  EXPECT_EQ(form->Edit_Game_Name->Text(), "Its title");
+  EXPECT_EQ(ViewPixels(), FramePixels(b, 0));
+  EXPECT_FALSE(form->CheckBox1->Checked()) << "the animation stops as for Load";
+  EXPECT_TRUE(dialogs.empty());
+
+  form->FileDropped(dir.file("short.gxe"));
+  EXPECT_EQ(Status(), "File Too Short (Load): " + dir.file("short.gxe"));
+  EXPECT_EQ(form->Edit_Game_ID->Text(), "DROPPED");
+  EXPECT_TRUE(dialogs.empty());
+}
+
 TEST_F(WindowTest, LoadCancelledChangesNothing) {
   dialogAnswers.push_back(std::nullopt);
   const Bytes before = ViewPixels();

@@ -14,6 +14,8 @@ class FormSink {
   virtual void AboutToShow() = 0;
   // The window was closed (by the user or by Close) and is hidden now.
   virtual void Closed() = 0;
+  // The user dropped a file onto the window (its path).
+  virtual void FileDropped(const std::string& path) = 0;
 
  protected:
   ~FormSink() = default;

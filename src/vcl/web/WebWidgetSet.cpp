@@ -710,7 +710,7 @@ class WebForm : public WebControl, public FormPeer {
     Style(Outer(), "display", "none");
     Document()["body"].call<void>("append", Outer());
     ShowIcon();
-    Listen(Outer(), Id(), "keydown");
+    Listen(Outer(), Id(), "keydown dragover drop");
     Forms().push_back(this);
   }
   ~WebForm() override { std::erase(Forms(), this); }
@@ -768,6 +768,10 @@ class WebForm : public WebControl, public FormPeer {
   }
 
   void HandleEvent(const std::string& type, const val& event) override {
+    if (type == "dragover" || type == "drop") {
+      DragAndDrop(type, event);
+      return;
+    }
     if (type != "keydown" || !event["altKey"].as<bool>() || event["ctrlKey"].as<bool>()) return;
     const std::string key = event["key"].as<std::string>();
     const std::u32string characters = text::Characters(key);
@@ -789,6 +793,35 @@ class WebForm : public WebControl, public FormPeer {
   }
 
  private:
+  // A file dragged over the window may be dropped; dropped, it is a picked
+  // file of the page (with its handle, where the browser gives one, so that
+  // it can be written in place).
+  void DragAndDrop(const std::string& type, const val& event) {
+    val transfer = event["dataTransfer"];
+    if (transfer.isNull() || transfer.isUndefined()) return;
+    if (!transfer["types"].call<bool>("includes", std::string("Files"))) return;
+    event.call<void>("preventDefault");
+    if (type == "dragover") {
+      transfer.set("dropEffect", std::string("copy"));
+      return;
+    }
+    const val items = transfer["items"];
+    for (int k = 0; k < items["length"].as<int>(); ++k) {
+      const val item = items[k];
+      if (item["kind"].as<std::string>() != "file") continue;
+      // Both asked for now: the items are there only while the event is.
+      const val file = item.call<val>("getAsFile");
+      const val handle = item["getAsFileSystemHandle"].isUndefined() ? val::null()
+                                                                      : item.call<val>("getAsFileSystemHandle");
+      if (file.isNull()) return;
+      std::optional<val> given;
+      if (!handle.isNull()) given = platform::web::Await(handle);
+      const bool isFile = given && !given->isNull() && given->operator[]("kind").as<std::string>() == "file";
+      sink_.FileDropped(platform::web::AddPickedFile(file, isFile ? *given : val::undefined()));
+      return;
+    }
+  }
+
   void Centre() {
     const val window = val::global("window");
     const int width = Outer()["offsetWidth"].as<int>();

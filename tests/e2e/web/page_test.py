@@ -315,6 +315,17 @@ def from_the_disk(page_file, work):
         chooser.send_keys(str(work / 'game.gxe'))
         page.wait_status('Current File (Load): /picked/1/game.gxe')
         check(page.boxes() == ['E2E-ID', 'Old Title', 'Old Company'], 'the boxes show %s' % page.boxes())
+
+        # A file dragged from the disk and dropped onto the window loads as Load does.
+        box = page.browser.execute_script(
+            'const r = document.querySelector(".varnick-window").getBoundingClientRect();'
+            'return [r.left + r.width / 2, r.top + r.height / 2];')
+        data = {'items': [], 'files': [str(work / 'expected.gxe')], 'dragOperationsMask': 1}
+        for kind in ['dragEnter', 'dragOver', 'drop']:
+            page.browser.execute_cdp_cmd('Input.dispatchDragEvent',
+                                         {'type': kind, 'x': box[0], 'y': box[1], 'data': data})
+        page.wait_status('Current File (Load): /picked/2/expected.gxe')
+        check(page.boxes() == ['E2E-ID', 'New Title', 'Old Company'], 'the dropped file shows %s' % page.boxes())
     finally:
         page.close()
 

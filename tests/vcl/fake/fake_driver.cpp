@@ -145,6 +145,8 @@ class FakeDriver : public Driver {
     peer.UserSets(vcl::text::Utf8(characters));
   }
 
+  void DropFile(vcl::TForm& form, const std::string& path) override { PeerOf<FakeForm>(form).sink.FileDropped(path); }
+
   void ChooseMenuItem(vcl::TMenuItem& item) override {
     auto* peer = dynamic_cast<FakeMenuItem*>(item.Peer());
     peer->sink.UserChose();

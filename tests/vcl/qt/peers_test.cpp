@@ -43,6 +43,7 @@ struct Recorder : ButtonSink, CheckBoxSink, EditSink, TrackBarSink, LabelSink, F
   }
   void AboutToShow() override {}
   void Closed() override {}
+  void FileDropped(const std::string&) override {}
 };
 
 class QtPeers : public vcl_rules::RuleTest {

@@ -396,6 +396,7 @@ class QtDriver : public Driver {
 
   std::optional<std::string> Lacks(Capability capability) override {
     switch (capability) {
+      case Capability::FileDrops: return "the Qt widget set takes no dropped files";
       case Capability::FakeTextMetrics: return kSystemTextMetrics;
       case Capability::EmptyDialogFolder:
         return "Qt's file dialog always shows a folder: given none, it opens in the last one it visited in the "

@@ -300,6 +300,9 @@ class WebDriver : public Driver {
         return "a browser's file pickers take no typed path and show no set-up that a page could read back, and "
                "no test can answer them (the dialog's rules are checked on the fake, Qt and Win32 widget sets)";
       case Capability::NullCharacterPaste: return "a text input of the page holds no null character";
+      case Capability::FileDrops:
+        return "a page takes dropped files from the disk only, not by a path of the test's memory file system "
+               "(the page test drops one)";
       case Capability::LineBreaksInEdit:
         return "a text input of the page drops carriage returns and line feeds from its value";
       default: return std::nullopt;

@@ -537,6 +537,7 @@ class Win32Driver : public Driver {
 
   std::optional<std::string> Lacks(Capability capability) override {
     switch (capability) {
+      case Capability::FileDrops: return "the Win32 widget set takes no dropped files";
       case Capability::FakeTextMetrics: return kSystemTextMetrics;
       case Capability::NullCharacterPaste:
         return "text on the Windows clipboard ends at its first null character, so a null character cannot be "
