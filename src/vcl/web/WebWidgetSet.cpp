@@ -1084,6 +1084,17 @@ EM_JS(emscripten::EM_VAL, varnick_pick_with_input, (const char* accept), {
   }));
 });
 
+// An existing file chosen in the browser's open picker, with the handle to
+// write it through; nothing when cancelled.
+std::optional<std::string> PickExisting() {
+  const auto handles = platform::web::Await(val::global("window").call<val>("showOpenFilePicker"));
+  if (!handles || (*handles)["length"].as<int>() == 0) return std::nullopt;
+  const val handle = (*handles)[0];
+  const auto file = platform::web::Await(handle.call<val>("getFile"));
+  if (!file) return std::nullopt;
+  return platform::web::AddPickedFile(*file, handle);
+}
+
 class WebWidgetSet : public WidgetSet {
  public:
   std::unique_ptr<ApplicationPeer> CreateApplication(ApplicationSink& sink) override {
@@ -1114,12 +1125,9 @@ class WebWidgetSet : public WidgetSet {
       std::string path;
       if (!setup.save) {
         if (!window["showOpenFilePicker"].isUndefined()) {
-          const auto handles = platform::web::Await(window.call<val>("showOpenFilePicker"));
-          if (!handles || handles->operator[]("length").as<int>() == 0) return std::nullopt;
-          const val handle = (*handles)[0];
-          const auto file = platform::web::Await(handle.call<val>("getFile"));
-          if (!file) return std::nullopt;
-          path = platform::web::AddPickedFile(*file, handle);
+          const auto picked = PickExisting();
+          if (!picked) return std::nullopt;
+          path = *picked;
         } else {
           const auto file = platform::web::Await(val::take_ownership(varnick_pick_with_input(AcceptList(setup).c_str())));
           if (!file || file->isNull()) return std::nullopt;
@@ -1146,12 +1154,9 @@ class WebWidgetSet : public WidgetSet {
                    BoxIcon::None, choices, false);
         if (where.empty() || where == "closed") return std::nullopt;
         if (where == "existing") {
-          const auto handles = platform::web::Await(window.call<val>("showOpenFilePicker"));
-          if (!handles || handles->operator[]("length").as<int>() == 0) return std::nullopt;
-          const val handle = (*handles)[0];
-          const auto file = platform::web::Await(handle.call<val>("getFile"));
-          if (!file) return std::nullopt;
-          path = platform::web::AddPickedFile(*file, handle);
+          const auto existing = PickExisting();
+          if (!existing) return std::nullopt;
+          path = *existing;
         } else if (where != "new") {
           path = picked.at(static_cast<std::size_t>(std::stoi(where)));
         } else if (pickers) {

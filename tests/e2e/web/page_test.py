@@ -94,6 +94,13 @@ class Page:
             chain.key_up(key)
         chain.perform()
 
+    def retitle(self, title):
+        """Clicks into the title box, selects its text and types `title` over it."""
+        box = self.browser.find_elements(By.CSS_SELECTOR, '.varnick-window input[type=text]')[1]
+        box.click()
+        self.keys(Keys.CONTROL, 'a')
+        box.send_keys(title)
+
     def click_button(self, label):
         self.browser.find_element(By.XPATH, '//button[normalize-space()="%s"]' % label).click()
 
@@ -209,11 +216,7 @@ def with_the_file_system_access_api(site, work, fixtures):
             'return [s.min, s.max, s.value, s.style.display];')
         check(slider == ['0', '2', '0', ''], 'the slider is %s' % slider)
 
-        # A new title, typed.
-        title = page.browser.find_elements(By.CSS_SELECTOR, '.varnick-window input[type=text]')[1]
-        title.click()
-        page.keys(Keys.CONTROL, 'a')
-        title.send_keys('New Title')
+        page.retitle('New Title')
 
         # Save As: a new file through the save picker.
         page.keys(Keys.ALT, 'a')
@@ -268,10 +271,7 @@ def without_it(site, work):
         chooser.send_keys(str(work / 'game.gxe'))
         page.wait_status('Current File (Load): /picked/1/game.gxe')
 
-        title = page.browser.find_elements(By.CSS_SELECTOR, '.varnick-window input[type=text]')[1]
-        title.click()
-        page.keys(Keys.CONTROL, 'a')
-        title.send_keys('New Title')
+        page.retitle('New Title')
 
         page.keys(Keys.ALT, 'a')
         wait_until('the choice of where to save', page.box_text)
