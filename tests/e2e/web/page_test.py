@@ -306,6 +306,8 @@ def from_the_disk(page_file, work):
     page = Page(str(work), str(work / 'downloads'), False, url=Path(page_file).resolve().as_uri())
     try:
         check(page.browser.title == 'Varnick', 'the page\'s title is "%s"' % page.browser.title)
+        icon = page.browser.execute_script('return document.querySelector("link[rel=icon]").href;')
+        check(icon.startswith('data:image/png'), 'the page\'s icon is %s' % icon[:40])
         loaded = page.browser.execute_script(
             'return performance.getEntriesByType("resource").map(e => e.name);')
         check(loaded == [], 'the page loaded %s' % loaded)
