@@ -8,6 +8,9 @@
 #include <utility>
 
 #include "codepage_system.h"
+#ifdef __EMSCRIPTEN__
+#include "codepage_browser.h"
+#endif
 
 namespace platform::system_codepage {
 namespace {
@@ -50,6 +53,9 @@ bool Convert(iconv_t converter, const char* in, std::size_t inSize, char* out, s
 }  // namespace
 
 std::optional<char32_t> Decode(int codePage, const unsigned char* bytes, std::size_t count) {
+#ifdef __EMSCRIPTEN__
+  if (browser_codepage::Converts(codePage)) return browser_codepage::Decode(codePage, bytes, count);
+#endif
   char out[16];
   std::size_t size = sizeof out;
   if (!Convert(Converter(codePage, false), reinterpret_cast<const char*>(bytes), count, out, size) || size != 4) {
@@ -60,6 +66,9 @@ std::optional<char32_t> Decode(int codePage, const unsigned char* bytes, std::si
 }
 
 std::string Encode(int codePage, char32_t c) {
+#ifdef __EMSCRIPTEN__
+  if (browser_codepage::Converts(codePage)) return browser_codepage::Encode(codePage, c);
+#endif
   const char in[4] = {static_cast<char>(c & 0xFF), static_cast<char>((c >> 8) & 0xFF),
                       static_cast<char>((c >> 16) & 0xFF), static_cast<char>((c >> 24) & 0xFF)};
   char out[8];

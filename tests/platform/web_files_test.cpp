@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ansi.h"
 #include "platform/files.h"
 #include "platform/web_files.h"
 
@@ -251,6 +252,35 @@ TEST(WebFiles, WithoutAHandleSavingInPlaceAsksAndOffersTheWholeFileAsADownload) 
     std::copy(header.begin(), header.end(), expected.begin());
     EXPECT_EQ(FromBuffer(download["buffer"]), expected);
   }
+}
+
+// The code pages the page's C library has no converter for come from the
+// browser's decoders: texts of those languages read and write as on Windows.
+struct PageText {
+  int codePage;
+  const char* bytes;
+  const char* utf8;
+};
+
+TEST(WebCodePages, TextsOfEveryPageReadAndWriteAsOnWindows) {
+  const PageText cases[] = {
+      {932, "\x93\xfa\x96\x7b\x8c\xea\x83\x65\x83\x4c\x83\x58\x83\x67", "日本語テキスト"},
+      {936, "\xd6\xd0\xce\xc4\xb1\xea\xcc\xe2", "中文标题"},
+      {949, "\xc7\xd1\xb1\xb9\xbe\xee \xc1\xa6\xb8\xf1", "한국어 제목"},
+      {950, "\xc1\x63\xc5\xe9\xa4\xa4\xa4\xe5", "繁體中文"},
+      {874, "\xc0\xd2\xc9\xd2\xe4\xb7\xc2", "ภาษาไทย"},
+      {1251, "\xcf\xf0\xe8\xe2\xe5\xf2", "Привет"},
+  };
+  for (const PageText& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    platform::UseCodePage(c.codePage);
+    ASSERT_EQ(platform::CurrentCodePage(), c.codePage);
+    EXPECT_EQ(platform::AnsiToUtf8(c.bytes), c.utf8);
+    EXPECT_EQ(platform::Utf8ToAnsi(c.utf8), c.bytes);
+    // A character the page lacks is stored as "?".
+    EXPECT_EQ(platform::Utf8ToAnsi("\xF0\x9F\x98\x80"), "?");
+  }
+  platform::UseCodePage(1252);
 }
 
 }  // namespace
