@@ -10,27 +10,39 @@ namespace {
 using platform::ScopedFile;
 using platform::SeekOrigin;
 
-}  // namespace
-
-LoadResult LoadFile(const std::string& path, GxeHeader& image) {
-  std::int64_t length = -1;
-  return LoadFile(path, image, length);
-}
-
-LoadResult LoadFile(const std::string& path, GxeHeader& image, std::int64_t& length) {
-  length = -1;
-  ScopedFile file(platform::OpenRead(path));
+// Reads the header through a fresh open, which reads from the start. Read
+// aside first: a file too short to be a GXE file must not leave the image
+// half overwritten.
+LoadResult ReadHeader(const ScopedFile& file, GxeHeader& image) {
   if (!file.valid()) return LoadResult::CannotOpen;
-  // Read aside first: a file too short to be a GXE file must not leave the
-  // image half overwritten. A fresh open reads from the start; the length
-  // comes after, from the end, with one call less than seeking back.
   GxeHeader read{};
   const std::int64_t got = platform::Read(file.get(), read.bytes(), kHeaderImageLength);
-  length = platform::Seek(file.get(), 0, SeekOrigin::End);
   // A read that fails is no sign of a short file: the file could not be read.
   if (got < 0) return LoadResult::CannotOpen;
   if (got != static_cast<std::int64_t>(kHeaderImageLength)) return LoadResult::TooShort;
   image = read;
+  return LoadResult::Loaded;
+}
+
+}  // namespace
+
+LoadResult LoadFile(const std::string& path, GxeHeader& image) {
+  return ReadHeader(ScopedFile(platform::OpenRead(path)), image);
+}
+
+LoadResult PeekFile(const std::string& path, GxeHeader& image, std::int64_t& length) {
+  std::int64_t known = -1;
+  const ScopedFile file(platform::OpenReadShared(path, known));
+  length = file.valid() ? known : -1;
+  if (!file.valid()) return LoadResult::CannotOpen;
+  if (known < static_cast<std::int64_t>(kHeaderImageLength)) return LoadResult::TooShort;
+  // The length is known, so only the fields are read: a listing of many
+  // files moves a ninth of the bytes.
+  std::uint8_t fields[kFrame0Offset];
+  const std::int64_t got = platform::Read(file.get(), fields, sizeof fields);
+  if (got < 0) return LoadResult::CannotOpen;
+  if (got != static_cast<std::int64_t>(sizeof fields)) return LoadResult::TooShort;  // cut short meanwhile
+  std::memcpy(image.bytes(), fields, sizeof fields);
   return LoadResult::Loaded;
 }
 

@@ -30,9 +30,13 @@ enum class LoadResult {
 // Reads the file's first 1156 bytes into image, or leaves image as it was.
 LoadResult LoadFile(const std::string& path, GxeHeader& image);
 
-// The same, and gives the file's length (-1 where it could not be opened)
-// through the same open, so that both describe one file.
-LoadResult LoadFile(const std::string& path, GxeHeader& image, std::int64_t& length);
+// What a listing reads of a file: whether it is long enough for LoadFile,
+// and the fields before the icon (its first 132 bytes) into image, whose
+// icon is left as it was. The file is opened with a shared hold
+// (platform::OpenReadShared), so that readers do not shut each other out
+// while no writer can tear the header. Gives the file's length (-1 where it
+// could not be opened) through the same open, so that both describe one file.
+LoadResult PeekFile(const std::string& path, GxeHeader& image, std::int64_t& length);
 
 enum class FrameReadResult {
   Read,        // the 1024 bytes of the frame are in Game_Icon

@@ -35,6 +35,7 @@ struct Page {
   int id = 1252;
   std::array<char32_t, 256> single{};          // for a byte that is no lead byte
   std::map<char32_t, unsigned char> fromSingle;  // and back
+  std::array<std::string, 256> singleUtf8;     // `single` spelt in UTF-8, for speed
 };
 
 Page MakePage(int id) {
@@ -51,6 +52,7 @@ Page MakePage(int id) {
     if (c && *c >= kPrivateBase && *c < kPrivateBase + 0x100) c.reset();  // keep that range to itself
     if (!c) c = b <= 0x9F ? static_cast<char32_t>(b) : kPrivateBase + static_cast<char32_t>(b);
     page.single[static_cast<std::size_t>(b)] = *c;
+    AppendUtf8(page.singleUtf8[static_cast<std::size_t>(b)], *c);
     if (!IsLeadByte(id, byte)) page.fromSingle.emplace(*c, byte);
   }
   return page;
@@ -174,6 +176,18 @@ void UseCodePage(int codePage) {
 
 std::string AnsiToUtf8(std::string_view ansi) {
   const Page& page = Current();
+  if (!IsDoubleByteCodePage(page.id)) {
+    // Each byte is one character: written straight from the table, as a
+    // listing of many files does it for every field.
+    std::string out(ansi.size() * 3, '\0');
+    char* to = out.data();
+    for (const char b : ansi) {
+      const std::string& utf8 = page.singleUtf8[static_cast<unsigned char>(b)];
+      to = std::copy(utf8.begin(), utf8.end(), to);
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+    return out;
+  }
   std::string out;
   out.reserve(ansi.size() * 2);
   for (std::size_t i = 0; i < ansi.size();) {
@@ -192,7 +206,7 @@ std::string AnsiToUtf8(std::string_view ansi) {
       ++i;
       continue;
     }
-    AppendUtf8(out, page.single[b]);
+    out += page.singleUtf8[b];
     ++i;
   }
   return out;

@@ -38,10 +38,19 @@ FileHandle OpenRead(const std::string& path);
 // Every open to read goes through OpenRead, and a test may count them: the
 // observer is called with the path of each open that succeeded. Where the
 // system offers no way to watch opens from outside (Windows), this is how a
-// test tells how often a file was read. An empty observer removes it. Not
-// thread-safe; for tests only.
+// test tells how often a file was read. An empty observer removes it. Set it
+// while no other thread opens files; for tests only.
 using OpenObserver = std::function<void(const std::string& path)>;
 void SetOpenObserver(OpenObserver observer);
+
+// Opens an existing regular file only to look at it, as a listing does, and
+// gives its length from the same open. Its hold is shared: it is refused
+// while an exclusive open (every other open here, from any process) or a
+// writer that locks holds the file, and refuses them while it stands, so no
+// writer of ours tears what it reads; but shared opens of one file stand
+// together, so that many readers may look at once. Gives kInvalidHandle on
+// failure. The open observer sees these opens too.
+FileHandle OpenReadShared(const std::string& path, std::int64_t& length);
 
 // Opens an existing regular file to read and write. Gives kInvalidHandle on failure.
 FileHandle OpenReadWrite(const std::string& path);

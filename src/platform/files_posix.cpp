@@ -28,38 +28,53 @@ int OpenDescriptor(const std::string& path, int flags) {
   return ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
 }
 
-// Takes the exclusive hold on a freshly opened descriptor: only a regular
-// file, and only while no other open of it holds it. flock conflicts between
-// separate opens even inside one process, so one mechanism covers both the
-// in-process and the cross-process case. Programs that lock with POSIX
-// record locks instead never see a flock, so an open-file-description lock
-// over the whole file is taken beside it: a write lock where the descriptor
-// may write, else a read lock (the only kind a read-only descriptor may
-// take), which still shuts out any writer's lock.
+// How an open holds its file against other opens.
+enum class HoldKind {
+  Read,       // exclusive, to read
+  ReadWrite,  // exclusive, to read and write
+  Shared,     // shared with other shared holds, to read
+};
+
+// Takes the hold on a freshly opened descriptor: only a regular file, and
+// only while no other open of it holds it against this kind. flock conflicts
+// between separate opens even inside one process, so one mechanism covers
+// both the in-process and the cross-process case. Programs that lock with
+// POSIX record locks instead never see a flock, so an open-file-description
+// lock over the whole file is taken beside it: a write lock where the
+// descriptor may write, else a read lock (the only kind a read-only
+// descriptor may take), which still shuts out any writer's lock. Gives the
+// file's length through `length` where asked.
 //
 // O_NONBLOCK, needed only so that opening a FIFO cannot hang, is left set:
 // reads and writes of regular files never block on it.
-bool Hold(int fd, bool writable) {
+bool Hold(int fd, HoldKind kind, std::int64_t* length = nullptr) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+  const int flockMode = kind == HoldKind::Shared ? LOCK_SH : LOCK_EX;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, flockMode | LOCK_NB) != 0) return false;
   struct flock lock {};
-  lock.l_type = writable ? F_WRLCK : F_RDLCK;
+  lock.l_type = kind == HoldKind::ReadWrite ? F_WRLCK : F_RDLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;  // to the end, however far the file grows
-  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+  if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) return false;
+  if (length) *length = static_cast<std::int64_t>(st.st_size);
+  return true;
 }
 
-FileHandle OpenHeld(const std::string& path, int flags) {
+FileHandle OpenHeld(const std::string& path, int flags, HoldKind kind, std::int64_t* length = nullptr) {
   const int fd = OpenDescriptor(path, flags);
   if (fd < 0) return kInvalidHandle;
-  if (!Hold(fd, (flags & O_ACCMODE) != O_RDONLY)) {
+  if (!Hold(fd, kind, length)) {
     const int error = errno;
     ::close(fd);
     errno = error;
     return kInvalidHandle;
   }
   return fd;
+}
+
+FileHandle OpenHeld(const std::string& path, int flags) {
+  return OpenHeld(path, flags, (flags & O_ACCMODE) == O_RDONLY ? HoldKind::Read : HoldKind::ReadWrite);
 }
 
 SyncObserver& Observer() {
@@ -210,13 +225,17 @@ void CloseKeepingErrno(int fd) {
 
 FileHandle OpenRead(const std::string& path) { return shared::ReportOpenRead(path, OpenHeld(path, O_RDONLY)); }
 
+FileHandle OpenReadShared(const std::string& path, std::int64_t& length) {
+  return shared::ReportOpenRead(path, OpenHeld(path, O_RDONLY, HoldKind::Shared, &length));
+}
+
 FileHandle OpenReadWrite(const std::string& path) { return OpenHeld(path, O_RDWR); }
 
 // Removes the file again should the hold fail, so a failed create leaves nothing.
 FileHandle CreateNew(const std::string& path) {
   const int fd = OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL);
   if (fd < 0) return kInvalidHandle;
-  if (!Hold(fd, true)) {
+  if (!Hold(fd, HoldKind::ReadWrite)) {
     ::close(fd);
     ::unlink(path.c_str());
     return kInvalidHandle;
@@ -505,7 +524,7 @@ StagedFile::StagedFile(const std::string& path, PlaceMode mode) : state_(std::ma
     }
     if (s.fd < 0) return;
   }
-  if (!Hold(s.fd, true)) {
+  if (!Hold(s.fd, HoldKind::ReadWrite)) {
     CloseKeepingErrno(s.fd);
     s.fd = -1;
     return;

@@ -442,6 +442,21 @@ FileHandle OpenRead(const std::string& path) {
   return shared::ReportOpenRead(path, NewPickedHandle(PickedOpen{.id = id}));
 }
 
+// The page lists no files, so nothing here needs to share a file with
+// another reader: a shared open is an exclusive one that also gives the length.
+FileHandle OpenReadShared(const std::string& path, std::int64_t& length) {
+  const FileHandle handle = OpenRead(path);
+  if (handle == kInvalidHandle) return handle;
+  length = Seek(handle, 0, SeekOrigin::End);
+  if (length < 0 || Seek(handle, 0, SeekOrigin::Begin) != 0) {
+    const int error = errno;
+    Close(handle);
+    errno = error;
+    return kInvalidHandle;
+  }
+  return handle;
+}
+
 FileHandle OpenReadWrite(const std::string& path) {
   const int id = PickedId(path);
   if (id < 0) return OpenHeld(path, O_RDWR);

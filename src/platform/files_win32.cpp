@@ -92,23 +92,31 @@ std::wstring SystemPath(const std::string& utf8) {
 
 // Refuses everything but a regular file on a disk: a folder (which
 // CreateFileW only opens when asked to), a device (NUL, CON, a serial port)
-// or a pipe, whose reads could block or never end.
-bool IsDiskFile(HANDLE h) {
+// or a pipe, whose reads could block or never end. Gives the file's length
+// through `length` where asked.
+bool IsDiskFile(HANDLE h, std::int64_t* length = nullptr) {
   if (::GetFileType(h) != FILE_TYPE_DISK) return false;
   BY_HANDLE_FILE_INFORMATION info{};
-  return ::GetFileInformationByHandle(h, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (!::GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  if (length) *length = static_cast<std::int64_t>(size);
+  return true;
 }
 
-// Opens path with no sharing. Gives the handle, or INVALID_HANDLE_VALUE with
-// errno set.
-HANDLE OpenExclusive(const std::wstring& path, DWORD access, DWORD disposition) {
+// Opens path sharing it as `share` says (0: with no other open). Gives the
+// handle, or INVALID_HANDLE_VALUE with errno set.
+HANDLE OpenSharing(const std::wstring& path, DWORD access, DWORD share, DWORD disposition) {
   if (path.empty()) {
     errno = ENOENT;
     return INVALID_HANDLE_VALUE;
   }
-  const HANDLE h = ::CreateFileW(path.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h = ::CreateFileW(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) SetErrnoFrom(::GetLastError());
   return h;
+}
+
+HANDLE OpenExclusive(const std::wstring& path, DWORD access, DWORD disposition) {
+  return OpenSharing(path, access, 0, disposition);
 }
 
 // Removes the file behind a handle that has DELETE access, by the handle
@@ -170,6 +178,19 @@ constexpr std::int64_t kMaxCall = 1 << 30;
 
 FileHandle OpenRead(const std::string& path) {
   return shared::ReportOpenRead(path, OpenExisting(path, GENERIC_READ));
+}
+
+// Shares the file with other readers only: an open that may write, or that
+// shares nothing (every other open here), and this one refuse each other.
+FileHandle OpenReadShared(const std::string& path, std::int64_t& length) {
+  const HANDLE h = OpenSharing(SystemPath(path), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) return kInvalidHandle;
+  if (!IsDiskFile(h, &length)) {
+    ::CloseHandle(h);
+    errno = EACCES;
+    return kInvalidHandle;
+  }
+  return shared::ReportOpenRead(path, FromHandle(h));
 }
 
 FileHandle OpenReadWrite(const std::string& path) { return OpenExisting(path, GENERIC_READ | GENERIC_WRITE); }

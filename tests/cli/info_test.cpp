@@ -2,13 +2,20 @@
 // every field's exact bytes.
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
+#include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "run_cli.h"
 
 namespace cli_test {
@@ -143,6 +150,122 @@ TEST(InfoText, ShowsTheTextsAsUtf8ForEveryFileInOrder) {
   EXPECT_TRUE(Contains(run.out, "4 frames"));
   EXPECT_TRUE(Contains(run.out, std::to_string(MakeGxe(listed[0].fixture).size()) + " bytes"));
   EXPECT_TRUE(Contains(run.err, dir / "missing.gxe"));
+}
+
+// A long listing reads its files on several threads, a batch at a time, yet
+// gives every entry and every failure in the order the files were named,
+// across the batches' edges, a file named twice included.
+class InfoOfManyFiles : public testing::TestWithParam<bool> {};
+
+TEST_P(InfoOfManyFiles, KeepsTheGivenOrder) {
+  const bool asJson = GetParam();
+  // Batches are 512 files: failures fall on both sides of their edges.
+  const std::set<int> missing{0, 7, 513, 1099}, tooShort{511, 512, 1023};
+  TempDir dir;
+  // Named by relative names from their folder, as a shell's *.gxe gives
+  // them: 1,100 full paths would pass Windows' limit of a command line.
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  struct Back {
+    std::filesystem::path to;
+    ~Back() { std::filesystem::current_path(to); }
+  } back{before};
+  std::vector<std::string> paths, titles;  // a title for each good file, else ""
+  for (int k = 0; k < 1100; ++k) {
+    const std::string title = "Game " + std::to_string(k);
+    const std::string path = std::to_string(k) + ".gxe";
+    paths.push_back(path);
+    titles.push_back(missing.contains(k) || tooShort.contains(k) ? "" : title);
+    if (missing.contains(k)) continue;
+    Bytes file = MakeGxe({.title = title, .tailLength = 0, .seed = static_cast<std::uint32_t>(k)});
+    if (tooShort.contains(k)) file.resize(1000);
+    WriteAll(path, file);
+  }
+  paths.push_back(paths[3]);  // named twice: two readers that only look share the file
+  titles.push_back(titles[3]);
+
+  std::vector<std::string> args{"info"};
+  if (asJson) args.push_back("--json");
+  args.insert(args.end(), paths.begin(), paths.end());
+  const RunResult run = RunCli(args);
+  EXPECT_EQ(run.exitStatus, 1) << run.err;
+
+  std::vector<std::string> listed, listedTitles;
+  if (asJson) {
+    const json document = json::parse(run.out);
+    for (const json& file : document.at("files")) {
+      listed.push_back(file.at("path"));
+      listedTitles.push_back(file.at("ok").get<bool>() ? file.at("title").at("text") : "");
+    }
+  } else {
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line[0] != ' ') {
+        listed.push_back(line);
+        listedTitles.emplace_back();
+      } else if (line.starts_with("  title:      ")) {
+        listedTitles.back() = line.substr(14);
+      }
+    }
+  }
+  EXPECT_EQ(listed, paths);
+  EXPECT_EQ(listedTitles, titles);
+
+  std::vector<std::string> failed, expectedFailed;
+  std::istringstream errors(run.err);
+  for (std::string line; std::getline(errors, line);) failed.push_back(line.substr(0, line.find(".gxe: ") + 4));
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    if (titles[k].empty()) expectedFailed.push_back("varnick-cli: " + paths[k]);
+  }
+  EXPECT_EQ(failed, expectedFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, InfoOfManyFiles, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Json" : "Text"; });
+
+// A listing only looks: it shares a file with other readers that only look,
+// but a hold a writer takes (or any exclusive one) refuses it.
+TEST(InfoHolds, ShareTheFileWithReadersThatOnlyLookAndNoOneElse) {
+  struct Case {
+    const char* name;
+    std::function<platform::FileHandle(const std::string&)> hold;
+    bool listed;
+  };
+  std::vector<Case> cases{
+      {"another listing", [](const std::string& p) {
+         std::int64_t length = 0;
+         return platform::OpenReadShared(p, length);
+       }, true},
+      {"the editor reading", [](const std::string& p) { return platform::OpenRead(p); }, false},
+      {"the editor writing", [](const std::string& p) { return platform::OpenReadWrite(p); }, false},
+  };
+#ifndef _WIN32
+  // Another program's flock, shared or exclusive.
+  const auto flocked = [](int mode) {
+    return [mode](const std::string& p) {
+      const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0 && ::flock(fd, mode | LOCK_NB) != 0) {
+        ::close(fd);
+        return platform::kInvalidHandle;
+      }
+      return fd;
+    };
+  };
+  cases.push_back({"a shared flock", flocked(LOCK_SH), true});
+  cases.push_back({"an exclusive flock", flocked(LOCK_EX), false});
+#endif
+  TempDir dir;
+  WriteAll(dir / "a.gxe", MakeGxe({.title = "Held", .seed = 61}));
+  for (const Case& c : cases) {
+    platform::ScopedFile hold(c.hold(dir / "a.gxe"));
+    ASSERT_TRUE(hold.valid()) << c.name;
+    const RunResult run = RunCli({"info", dir / "a.gxe"});
+    EXPECT_EQ(run.exitStatus, c.listed ? 0 : 1) << c.name << ": " << run.err;
+    EXPECT_EQ(Contains(run.out, "Held"), c.listed) << c.name;
+    if (!c.listed) {
+      EXPECT_TRUE(Contains(run.err, "another program holds it open")) << c.name << ": " << run.err;
+    }
+  }
 }
 
 TEST(InfoText, ShowsControlCharactersWithoutBreakingTheListing) {

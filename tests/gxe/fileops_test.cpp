@@ -544,17 +544,36 @@ TEST_F(FileOpsTest, SaveAsTakesTheHeaderFromTheSourceItCopies) {
   EXPECT_TRUE(ReadAll(dir_.file("copy.gxe")) == expected);
 }
 
-TEST_F(FileOpsTest, LoadGivesTheLengthThroughTheSameOpen) {
-  WriteAll(dir_.file("a.gxe"), PatternedGxe(2, 9));
-  WriteAll(dir_.file("short.gxe"), Bytes(100, 1));
-  GxeHeader image{};
-  std::int64_t length = 0;
-  EXPECT_EQ(gxe::LoadFile(dir_.file("a.gxe"), image, length), gxe::LoadResult::Loaded);
-  EXPECT_EQ(length, 132 + 2048 + 9);
-  EXPECT_EQ(gxe::LoadFile(dir_.file("short.gxe"), image, length), gxe::LoadResult::TooShort);
-  EXPECT_EQ(length, 100);
-  EXPECT_EQ(gxe::LoadFile(dir_.file("none.gxe"), image, length), gxe::LoadResult::CannotOpen);
-  EXPECT_EQ(length, -1);
+// A listing reads the fields before the icon and the length through one
+// open, and calls a file short exactly where the window's Load does.
+TEST_F(FileOpsTest, PeekReadsTheFieldsAndTheLengthAndAgreesWithLoadOnShortFiles) {
+  const Bytes whole = PatternedGxe(2, 9);
+  struct Case {
+    const char* name;
+    std::size_t length;  // of `whole` kept; 0: no file at all
+    gxe::LoadResult result;
+  };
+  for (const Case& c : {Case{"whole", whole.size(), gxe::LoadResult::Loaded},
+                        Case{"header only", 1156, gxe::LoadResult::Loaded},
+                        Case{"one byte short", 1155, gxe::LoadResult::TooShort},
+                        Case{"fields only", 132, gxe::LoadResult::TooShort},
+                        Case{"empty", 0, gxe::LoadResult::CannotOpen}}) {
+    const std::string path = dir_.file(std::string(c.name) + ".gxe");
+    if (c.length > 0) WriteAll(path, Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.length)));
+    GxeHeader peeked = ImageOf(PatternedGxe(7, 0, 3));  // another file's header
+    const GxeHeader before = peeked;
+    std::int64_t length = 0;
+    EXPECT_EQ(gxe::PeekFile(path, peeked, length), c.result) << c.name;
+    EXPECT_EQ(length, c.length > 0 ? static_cast<std::int64_t>(c.length) : -1) << c.name;
+    GxeHeader loaded{};
+    EXPECT_EQ(gxe::LoadFile(path, loaded), c.result) << c.name;
+    if (c.result == gxe::LoadResult::Loaded) {
+      EXPECT_TRUE(std::equal(peeked.bytes(), peeked.bytes() + 132, loaded.bytes())) << c.name;
+      EXPECT_TRUE(std::equal(peeked.Game_Icon, peeked.Game_Icon + 1024, before.Game_Icon)) << "icon left as it was";
+    } else {
+      EXPECT_TRUE(std::equal(peeked.bytes(), peeked.bytes() + 1156, before.bytes())) << c.name << ": untouched";
+    }
+  }
 }
 
 }  // namespace

@@ -147,6 +147,8 @@ TEST_F(FilesTest, OpensRefuseFoldersMissingFilesAndFifos) {
   for (const std::string& path : {dir_.file("folder"), dir_.file("missing"), fifo}) {
     EXPECT_EQ(platform::OpenRead(path), kInvalidHandle) << path;
     EXPECT_EQ(platform::OpenReadWrite(path), kInvalidHandle) << path;
+    std::int64_t length = 0;
+    EXPECT_EQ(platform::OpenReadShared(path, length), kInvalidHandle) << path;
   }
   EXPECT_EQ(platform::Create(dir_.file("folder")), kInvalidHandle);
   EXPECT_EQ(platform::Create(fifo), kInvalidHandle);
@@ -250,6 +252,44 @@ TEST_F(FilesTest, SecondOpenOfAHeldFileFailsByAnyName) {
   }
 }
 
+// Readers that only look (a listing) share a file with each other, by any
+// name, but never with an exclusive open, whichever came first.
+TEST_F(FilesTest, SharedOpensStandTogetherButNeverBesideAnExclusiveOne) {
+  const std::string path = dir_.file("listed");
+  const Bytes content{1, 2, 3, 4, 5};
+  WriteAll(path, content);
+  std::filesystem::create_hard_link(path, dir_.file("hard"));
+  std::int64_t length = 0;
+  {
+    platform::ScopedFile first(platform::OpenReadShared(path, length));
+    ASSERT_TRUE(first.valid());
+    EXPECT_EQ(length, 5);
+    std::int64_t otherLength = 0;
+    platform::ScopedFile second(platform::OpenReadShared(dir_.file("hard"), otherLength));
+    ASSERT_TRUE(second.valid()) << "a second shared open, by another name";
+    EXPECT_EQ(otherLength, 5);
+    std::uint8_t read[8] = {};
+    EXPECT_EQ(platform::Read(second.get(), read, sizeof read), 5);
+    EXPECT_TRUE(std::equal(content.begin(), content.end(), read));
+    for (const std::string& name : {path, dir_.file("hard")}) {
+      EXPECT_EQ(platform::OpenRead(name), kInvalidHandle) << name;
+      EXPECT_EQ(platform::OpenReadWrite(name), kInvalidHandle) << name;
+      EXPECT_EQ(platform::Create(name), kInvalidHandle) << name;
+    }
+  }
+  EXPECT_EQ(ReadAll(path), content) << "a refused create must not truncate";
+  const std::vector<std::pair<const char*, std::function<FileHandle()>>> exclusiveOpens = {
+      {"OpenRead", [&] { return platform::OpenRead(path); }},
+      {"OpenReadWrite", [&] { return platform::OpenReadWrite(path); }},
+      {"Create", [&] { return platform::Create(dir_.file("hard")); }},
+  };
+  for (const auto& [name, open] : exclusiveOpens) {
+    platform::ScopedFile held(open());
+    ASSERT_TRUE(held.valid()) << name;
+    EXPECT_EQ(platform::OpenReadShared(dir_.file("hard"), length), kInvalidHandle) << name;
+  }
+}
+
 TEST_F(FilesTest, SecondOpenFailsAgainstAnotherProcessHoldingTheFile) {
   const std::string path = dir_.file("shared");
   WriteAll(path, {5, 6, 7});
@@ -259,6 +299,8 @@ TEST_F(FilesTest, SecondOpenFailsAgainstAnotherProcessHoldingTheFile) {
     HeldElsewhere other(path);
     ASSERT_TRUE(other.held()) << other.answer();
     EXPECT_EQ(platform::OpenRead(path), kInvalidHandle);
+    std::int64_t length = 0;
+    EXPECT_EQ(platform::OpenReadShared(path, length), kInvalidHandle);
     EXPECT_EQ(platform::Create(path), kInvalidHandle);
   }
   EXPECT_EQ(ReadAll(path), (Bytes{5, 6, 7}));
@@ -281,6 +323,8 @@ TEST_F(FilesTest, SecondOpenFailsAgainstAnotherProcessHoldingTheFile) {
   ASSERT_EQ(::read(ready[0], &ok, 1), 1);
   EXPECT_EQ(ok, 'y');
   EXPECT_EQ(platform::OpenRead(path), kInvalidHandle);
+  std::int64_t length = 0;
+  EXPECT_EQ(platform::OpenReadShared(path, length), kInvalidHandle);
   EXPECT_EQ(platform::Create(path), kInvalidHandle);
   EXPECT_EQ(ReadAll(path), (Bytes{5, 6, 7}));
   ASSERT_EQ(::write(release[1], "x", 1), 1);

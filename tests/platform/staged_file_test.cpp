@@ -436,6 +436,10 @@ TEST_F(StagedFileTest, ExclusiveOpensAndPosixRecordLocksExcludeEachOther) {
     platform::ScopedFile read(platform::OpenRead(path));
     EXPECT_EQ(!read.valid(), c.readBlocked) << c.name;
     read.close();
+    std::int64_t length = 0;
+    platform::ScopedFile shared(platform::OpenReadShared(path, length));
+    EXPECT_EQ(!shared.valid(), c.readBlocked) << c.name << " (shared)";
+    shared.close();
     EXPECT_EQ(platform::OpenReadWrite(path), kInvalidHandle) << c.name;
     EXPECT_FALSE(StagedFile(path, PlaceMode::Replace).valid()) << c.name;
     ASSERT_EQ(::write(release[1], "x", 1), 1);
@@ -444,17 +448,27 @@ TEST_F(StagedFileTest, ExclusiveOpensAndPosixRecordLocksExcludeEachOther) {
   }
   EXPECT_EQ(ReadAll(path), (Bytes{1, 2, 3, 4}));
 
-  // And the other way: while we hold the file, a record lock is refused.
-  platform::ScopedFile held(platform::OpenReadWrite(path));
-  ASSERT_TRUE(held.valid());
-  const ChildEnd end = RunInChild([&] {
-    const int fd = ::open(path.c_str(), O_RDWR);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    return fd >= 0 && ::fcntl(fd, F_SETLK, &lock) != 0 ? 0 : 1;
-  });
-  EXPECT_TRUE(end.exited && end.code == 0) << "a record lock must fail while the file is held";
+  // And the other way: while we hold the file, even only to look at it, a
+  // writer's record lock is refused.
+  const std::vector<std::pair<const char*, std::function<FileHandle()>>> holds = {
+      {"OpenReadWrite", [&] { return platform::OpenReadWrite(path); }},
+      {"OpenReadShared", [&] {
+         std::int64_t length = 0;
+         return platform::OpenReadShared(path, length);
+       }},
+  };
+  for (const auto& [name, open] : holds) {
+    platform::ScopedFile held(open());
+    ASSERT_TRUE(held.valid()) << name;
+    const ChildEnd end = RunInChild([&] {
+      const int fd = ::open(path.c_str(), O_RDWR);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      return fd >= 0 && ::fcntl(fd, F_SETLK, &lock) != 0 ? 0 : 1;
+    });
+    EXPECT_TRUE(end.exited && end.code == 0) << "a record lock must fail while " << name << " holds the file";
+  }
 }
 
 // ---- Removing only one's own file ----------------------------------------------
