@@ -5,7 +5,8 @@
 #         against head reading the same 1156 header bytes of each, and the
 #         peak memory of each over 1,000 and over 10,000 files (a listing
 #         that streams needs no more for ten times the files).
-# Each time is the best of several runs with warm caches; peak memory is the
+# The copy is timed as the best of several runs, the listing as the median of
+# alternating runs, all with warm caches; peak memory is the
 # largest resident set, as /usr/bin/time (Debian package time) reports it. The fixtures are
 # built in a temporary folder that is removed at the end.
 #
@@ -18,6 +19,7 @@ if [ ! -x "$cli" ]; then
   echo "varnick-cli not found at $cli; build it first (cmake --build build --target varnick-cli)" >&2
   exit 2
 fi
+cli="$(cd "$(dirname "$cli")" && pwd)/$(basename "$cli")"  # the listing runs from the files' folder
 runs="${VARNICK_BENCH_RUNS:-5}"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/varnick-cli-bench-XXXXXX")"
@@ -94,18 +96,37 @@ while [ "$(stat -c %s "$work/stream")" -lt $((count * size)) ]; do
 done
 head -c $((count * size)) "$work/stream" | (cd "$work/many" && split -b "$size" -a 5 -d --additional-suffix=.gxe - game-)
 rm -f "$work/one" "$work/stream"
-files=("$work"/many/*.gxe)
+# The listing is timed as a person runs it: in the files' folder, by their
+# relative names; head the same way. The three commands take turns, so that
+# a busy moment of the machine falls on all of them alike; each time given
+# is the median of its runs.
+cd "$work/many"
+files=(*.gxe)
 [ "${#files[@]}" -eq "$count" ] || { echo "expected $count files, made ${#files[@]}" >&2; exit 1; }
 "$cli" info "${files[@]}" >/dev/null || { echo "info failed on the fixtures" >&2; exit 1; }
 
-t_info="$(best_of ":" "$cli" info "${files[@]}")"
-t_json="$(best_of ":" "$cli" info --json "${files[@]}")"
-t_head="$(best_of ":" head -q -c 1156 "${files[@]}")"
+info_runs="${VARNICK_BENCH_INFO_RUNS:-21}"
+# Python starts each command from an argument list built once, so that the
+# time taken is the command's alone (bash would spell out the 10,000 names
+# again inside each timed run).
+read -r t_info t_json t_head < <(/usr/bin/python3 - "$cli" "$info_runs" "${files[@]}" <<'PY'
+import statistics, subprocess, sys, time
+cli, runs, files = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
+commands = [[cli, "info", *files], [cli, "info", "--json", *files], ["head", "-q", "-c", "1156", *files]]
+times = [[] for _ in commands]
+for _ in range(runs):
+    for command, taken in zip(commands, times):
+        start = time.perf_counter()
+        subprocess.run(command, stdout=subprocess.DEVNULL, check=True)
+        taken.append(time.perf_counter() - start)
+print(*(f"{statistics.median(taken):.6f}" for taken in times))
+PY
+)
 
-echo "info over $count files of $size bytes"
+echo "info over $count files of $size bytes, medians of $info_runs alternating runs"
 echo "  varnick-cli info         $(ms "$t_info")  ($(awk -v t="$t_info" -v n=$count 'BEGIN { printf "%.1f", t * 1e6 / n }') us a file)"
 echo "  varnick-cli info --json  $(ms "$t_json")"
-echo "  head -c 1156             $(ms "$t_head")"
+echo "  head -q -c 1156          $(ms "$t_head")"
 echo "  ratio info / head        $(ratio "$t_info" "$t_head") x"
 echo "  ratio info --json / head $(ratio "$t_json" "$t_head") x"
 

@@ -28,6 +28,7 @@
 #include "cli/fields.h"
 #include "cli/import_icon.h"
 #include "cli/info.h"
+#include "cli/listed_files.h"
 #include "cli/numbers.h"
 #include "cli/show_icon.h"
 #include "cli/status.h"
@@ -172,8 +173,11 @@ int Run(int argc, char** argv) {
       ->type_name("N")
       ->capture_default_str();
 
+  // A long list of names to list goes past the parser (see listed_files.h).
+  const int parsed = cli::ArgumentsToParse(argc, argv);
   try {
-    app.parse(argc, argv);
+    app.parse(parsed, argv);
+    if (info->parsed()) infoFiles.insert(infoFiles.end(), argv + parsed, argv + argc);
     if (icon->parsed()) {
       if (!outputOption->count() && !importOption->count() && !showFlag->count()) {
         throw CLI::ValidationError("icon", "give one of --output, --import and --show");
