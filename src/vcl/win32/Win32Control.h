@@ -72,13 +72,16 @@ class Win32Control : public virtual peers::ControlPeer {
   static HWND ParkingWindow();
 
  private:
+  static LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void RescaleBounds();
   HWND window_ = nullptr;
+  WNDPROC systemProc_ = nullptr;  // the system control's own procedure
   Win32Control* parent_ = nullptr;
   std::vector<Win32Control*> children_;
   peers::FontSpec fontSpec_;
   HFONT font_ = nullptr;
   peers::Rect bounds_;
+  std::optional<peers::Rect> placed_;  // where the window was last put, in pixels
 };
 
 // Passes a notification that `window` received from a child control back to

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
@@ -91,14 +92,14 @@ wchar_t AccessKeyOf(const std::string& caption) {
 // ---------------------------------------------------------------------------
 // Win32Control
 
-namespace {
-
-const wchar_t* const kPeerProperty = L"Varnick.Peer";
-
 // The window procedure that every control's system window is subclassed
 // with: notifications of the control's own children (a group box holds
-// others) go back to their peers.
-LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+// others) go back to their peers. The peer is in the window's user data, and
+// the system control's own procedure in the peer: each message finds both
+// without asking the window server, as a window property would.
+LRESULT CALLBACK Win32Control::ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto* self = reinterpret_cast<const Win32Control*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  const WNDPROC systemProc = self->systemProc_;  // read first: a reflected notification may end the peer
   LRESULT result = 0;
   if (ReflectToChild(window, message, wParam, lParam, result)) return result;
   if (message == WM_SETFOCUS) {
@@ -106,12 +107,31 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     // disables loses the focus before it is deactivated.
     if (const HWND root = GetAncestor(window, GA_ROOT)) SetPropW(root, kLastFocusProperty, window);
   }
-  return DefSubclassProc(window, message, wParam, lParam);
+  return CallWindowProcW(systemProc, window, message, wParam, lParam);
+}
+
+namespace {
+
+// Every font the controls use, made once: the window's controls share a
+// few, and each font made is a round trip to the system's font code. They
+// last as long as the program.
+HFONT SharedFont(const LOGFONTW& logical) {
+  using Key = std::tuple<std::wstring, LONG, LONG, BYTE, BYTE, BYTE, BYTE>;
+  static std::map<Key, HFONT> made;
+  const Key key{logical.lfFaceName, logical.lfHeight, logical.lfWeight, logical.lfItalic,
+                logical.lfUnderline,  logical.lfStrikeOut, logical.lfCharSet};
+  const auto found = made.find(key);
+  if (found != made.end()) return found->second;
+  const HFONT font = CreateFontIndirectW(&logical);
+  if (font) made.emplace(key, font);
+  return font;
 }
 
 // Whether a font of `face` is installed; the bitmap fonts of the window's
-// description are missing on some systems.
+// description are missing on some systems. Asked once a face.
 bool FaceInstalled(const std::wstring& face) {
+  static std::map<std::wstring, bool> known;
+  if (const auto answer = known.find(face); answer != known.end()) return answer->second;
   LOGFONTW wanted{};
   wanted.lfCharSet = DEFAULT_CHARSET;
   wcsncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
@@ -125,14 +145,19 @@ bool FaceInstalled(const std::wstring& face) {
       },
       reinterpret_cast<LPARAM>(&found), 0);
   ReleaseDC(nullptr, dc);
+  known.emplace(face, found);
   return found;
 }
 
+// The system's message font, read once: the stand-in for a missing face.
 LOGFONTW MessageFont() {
-  NONCLIENTMETRICSW metrics{};
-  metrics.cbSize = sizeof metrics;
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-  return metrics.lfMessageFont;
+  static const LOGFONTW font = [] {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    return metrics.lfMessageFont;
+  }();
+  return font;
 }
 
 // The measure of scaling: the text height of the window font ("MS Sans
@@ -189,8 +214,9 @@ Win32Control::Win32Control(const wchar_t* windowClass, DWORD style, DWORD exStyl
     std::fprintf(stderr, "varnick: cannot make a window of class %ls (error %lu)\n", windowClass, GetLastError());
     std::abort();
   }
-  SetPropW(window_, kPeerProperty, this);
-  SetWindowSubclass(window_, ControlProc, 1, 0);
+  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  systemProc_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Control::ControlProc)));
   ApplyFont();
 }
 
@@ -200,14 +226,18 @@ Win32Control::~Win32Control() {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   }
   for (Win32Control* child : children_) child->parent_ = nullptr;
-  RemoveWindowSubclass(window_, ControlProc, 1);
-  RemovePropW(window_, kPeerProperty);
+  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc_));
+  SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
   DestroyWindow(window_);
-  if (font_) DeleteObject(font_);
 }
 
 Win32Control* Win32Control::Of(HWND window) {
-  return window ? static_cast<Win32Control*>(GetPropW(window, kPeerProperty)) : nullptr;
+  // Only a window subclassed by a peer holds one in its user data; any other
+  // window's user data is its own program's.
+  if (!window || GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&Win32Control::ControlProc)) {
+    return nullptr;
+  }
+  return reinterpret_cast<Win32Control*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 HWND Win32Control::ParkingWindow() {
@@ -228,14 +258,20 @@ void Win32Control::SetParent(peers::ControlPeer* parent) {
   parent_ = container;
   if (parent_) parent_->children_.push_back(this);
   ::SetParent(window_, parent_ ? parent_->ClientArea() : ParkingWindow());
+  placed_.reset();
   SetBounds(bounds_);
   ApplyFont();
 }
 
 void Win32Control::SetBounds(const peers::Rect& bounds) {
   bounds_ = bounds;
-  SetWindowPos(window_, nullptr, Scale(bounds.left), Scale(bounds.top), Scale(bounds.width), Scale(bounds.height),
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  // A control waiting in the parking window is placed when it gets a
+  // parent; and a window is not moved to where it is already.
+  if (!parent_) return;
+  const peers::Rect scaled{Scale(bounds.left), Scale(bounds.top), Scale(bounds.width), Scale(bounds.height)};
+  if (placed_ == scaled) return;
+  SetWindowPos(window_, nullptr, scaled.left, scaled.top, scaled.width, scaled.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  placed_ = scaled;
 }
 
 void Win32Control::Rescale() {
@@ -250,7 +286,12 @@ void Win32Control::RescaleBounds() {
 
 void Win32Control::SetEnabled(bool enabled) { EnableWindow(window_, enabled); }
 
-void Win32Control::SetVisible(bool visible) { ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE); }
+void Win32Control::SetVisible(bool visible) {
+  // Asked of the window's own style, which needs no round trip to the window
+  // server: a control made hidden is not hidden again.
+  const bool shown = (GetWindowLongPtrW(window_, GWL_STYLE) & WS_VISIBLE) != 0;
+  if (shown != visible) ShowWindow(window_, visible ? SW_SHOWNA : SW_HIDE);
+}
 
 peers::FontSpec Win32Control::EffectiveFont() const {
   peers::FontSpec font = fontSpec_;
@@ -295,9 +336,10 @@ void Win32Control::ApplyFont() {
   logical.lfUnderline = (style & peers::fsUnderline) ? TRUE : FALSE;
   logical.lfStrikeOut = (style & peers::fsStrikeOut) ? TRUE : FALSE;
   logical.lfCharSet = DEFAULT_CHARSET;
-  HFONT font = CreateFontIndirectW(&logical);
-  SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  if (font_) DeleteObject(font_);
+  const HFONT font = SharedFont(logical);
+  // A control reparented or its parent's font set again mostly keeps its
+  // font: it is handed over (and the control redrawn) only when it changes.
+  if (font != font_) SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   font_ = font;
   FontApplied();
   for (Win32Control* child : children_) child->ApplyFont();

@@ -58,6 +58,23 @@ UINT_PTR CALLBACK FileDialogHook(HWND dialog, UINT message, WPARAM, LPARAM lPara
 
 }  // namespace
 
+namespace {
+
+// The common dialogs' library is loaded when a file dialog is first shown,
+// not at start-up: with it come the shell's libraries, which a window that
+// is only looked at never needs.
+using FileDialogFunction = BOOL(WINAPI*)(LPOPENFILENAMEW);
+FileDialogFunction CommonFileDialog(bool save) {
+  static const HMODULE library = LoadLibraryW(L"comdlg32.dll");
+  if (!library) return nullptr;
+  const FARPROC found = GetProcAddress(library, save ? "GetSaveFileNameW" : "GetOpenFileNameW");
+  // Through the type that matches every function, as GetProcAddress's
+  // answers must be.
+  return reinterpret_cast<FileDialogFunction>(reinterpret_cast<void (*)()>(found));
+}
+
+}  // namespace
+
 std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetup& setup,
                                                      peers::FileDialogSink& sink) {
   // The filters as "description\0pattern\0...\0\0"; several patterns of one
@@ -105,8 +122,8 @@ std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetu
   if (setup.confirmOverwrite) dialog.Flags |= OFN_OVERWRITEPROMPT;
   if (setup.sizable) dialog.Flags |= OFN_ENABLESIZING;
 
-  const BOOL accepted = setup.save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
-  if (!accepted) return std::nullopt;
+  const auto run = CommonFileDialog(setup.save);
+  if (!run || !run(&dialog)) return std::nullopt;
   return peers::FileDialogChoice{Narrow(file.data()), static_cast<int>(dialog.nFilterIndex) - 1};
 }
 

@@ -121,6 +121,8 @@ class Win32MenuItem : public peers::MenuItemPeer {
   HMENU menu_ = nullptr;
 };
 
+LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 class Win32Form : public Win32Control, public peers::FormPeer {
  public:
   explicit Win32Form(peers::FormSink& sink) : Win32Control(kPanelClass, 0), sink(sink) {
@@ -128,7 +130,7 @@ class Win32Form : public Win32Control, public peers::FormPeer {
     // base made: the controls go straight into its client area.
     frame_ = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, L"", Style(), CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr,
                              nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetPropW(frame_, L"Varnick.Form", this);
+    SetWindowLongPtrW(frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     if (const HICON icon = ProgramIcon()) {
       SendMessageW(frame_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
       SendMessageW(frame_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
@@ -139,12 +141,17 @@ class Win32Form : public Win32Control, public peers::FormPeer {
     Forms().erase(this);
     if (menu_) menu_->shownIn = nullptr;
     ::SetMenu(frame_, nullptr);
-    RemovePropW(frame_, L"Varnick.Form");
+    SetWindowLongPtrW(frame_, GWLP_USERDATA, 0);
     RemovePropW(frame_, kLastFocusProperty);
     DestroyWindow(frame_);
   }
 
-  static Win32Form* Of(HWND window) { return static_cast<Win32Form*>(GetPropW(window, L"Varnick.Form")); }
+  // The form of a frame window (null for any other window): a frame holds
+  // its form in its user data, found without asking the window server.
+  static Win32Form* Of(HWND window) {
+    if (!window || GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&FormProc)) return nullptr;
+    return reinterpret_cast<Win32Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  }
 
   // The window went to a monitor of another DPI: it is laid out again at
   // that DPI, from the place the system suggests. The program declares
@@ -237,8 +244,12 @@ class Win32Form : public Win32Control, public peers::FormPeer {
         if (!placed.insert(*node).second) continue;
         const HWND parent = GetParent(*node);
         auto found = lastOfParent.find(parent);
-        SetWindowPos(*node, found == lastOfParent.end() ? HWND_TOP : found->second, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        const HWND before = found == lastOfParent.end() ? nullptr : found->second;
+        // The chain is set again as each control of the window arrives: the
+        // controls already in their places are left there.
+        if (GetWindow(*node, GW_HWNDPREV) != before) {
+          SetWindowPos(*node, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
         lastOfParent[parent] = *node;
       }
     }
