@@ -1,7 +1,8 @@
 // The anchor of the Windows start-up benchmark: a bare Win32 program that
-// makes the editor's window by hand, with the same child controls at the same
-// places, the same four fonts and the same menu, and nothing else: no class
-// library, no file code. bench/win32_start_bench.py starts it and varnick.exe
+// makes the editor's window by hand, with the same child controls (the themed
+// version 6 controls, through the same manifest) at the same places, the
+// same four fonts, icon and menu, and nothing else: no class library, no file
+// code. bench/win32_start_bench.py starts it and varnick.exe
 // in turns and times each until its window is on the screen.
 #include <windows.h>
 #include <commctrl.h>
@@ -49,7 +50,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-  windowClass.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));
+  windowClass.hIcon = LoadIconW(instance, L"MAINICON");
   windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   windowClass.lpszClassName = L"BareWindow";
   RegisterClassExW(&windowClass);
