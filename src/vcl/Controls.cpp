@@ -197,7 +197,7 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent_) parent_->controls_.push_back(this);
   if (peer_) {
     peer_->SetParent(parent_ ? parent_->Peer() : nullptr);
-    peer_->SetBounds(bounds_);
+    PlacePeer();
     ApplyVisible();
   }
   // The font now comes from another parent.
@@ -214,8 +214,19 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   };
   bounds_ = {left, top, limit(std::max(0, width), smallest_.width, largest_.width),
              limit(std::max(0, height), smallest_.height, largest_.height)};
-  if (peer_) peer_->SetBounds(bounds_);
+  PlacePeer();
   BoundsChanged();
+}
+
+void TControl::PlacePeer() {
+  if (!peer_) return;
+  // The window the control is on, or, while a description is loaded and its
+  // container not yet placed, the form that owns it.
+  const TWinControl* top = parent_;
+  while (top && top->Parent()) top = top->Parent();
+  if (top && top->PlacesControlsLater()) return;
+  if (const auto* owner = dynamic_cast<const TWinControl*>(Owner()); owner && owner->PlacesControlsLater()) return;
+  peer_->SetBounds(bounds_);
 }
 
 void TControl::SetSizeLimits(peers::Size smallest, peers::Size largest) {
@@ -297,6 +308,13 @@ void TWinControl::ApplyFocusPolicy() {
 
 void TWinControl::SetFocus(bool byKeyboard) {
   if (Peer() && focusable_) Peer()->SetFocus(byKeyboard);
+}
+
+void TWinControl::PlaceControls() {
+  for (TControl* child : controls_) {
+    if (child->peer_) child->peer_->SetBounds(child->bounds_);
+    if (auto* container = dynamic_cast<TWinControl*>(child)) container->PlaceControls();
+  }
 }
 
 void TWinControl::TabChainChanged() {

@@ -83,6 +83,8 @@ class TControl : public TComponent {
  private:
   friend class TWinControl;
   void ApplyVisible();
+  // Hands the peer the bounds, unless the window places its controls later.
+  void PlacePeer();
 
   TWinControl* parent_ = nullptr;
   std::unique_ptr<peers::ControlPeer> peer_;
@@ -125,6 +127,13 @@ class TWinControl : public TControl {
   // Called on the top-level control when the chain of the Tab key of its
   // window has to be rebuilt; a window (the form) rebuilds it.
   virtual void TabChainOfWindowChanged() {}
+  // Whether the native controls of this window are placed only once it is
+  // built (a form loading its description sets each control's Left, Top,
+  // Width and Height one by one): their bounds are held meanwhile and
+  // handed over by PlaceControls.
+  virtual bool PlacesControlsLater() const { return false; }
+  // Hands each native control inside this one the bounds it holds.
+  void PlaceControls();
   void NotifyFontChanged() override;
 
  private:

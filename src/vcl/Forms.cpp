@@ -203,14 +203,18 @@ void TForm::UpdateTabOrder() {
 
 void TForm::InitInheritedComponent(const FormDescription& description, const Publisher& published) {
   {
-    // While the controls are placed one by one, the Tab key's chain is not
-    // rebuilt after each but once they all stand. A description that fails
-    // half-way still leaves the form out of loading.
+    // While the controls are placed one by one, neither the Tab key's chain
+    // nor the native controls' places follow each step, but are set once
+    // they all stand. A description that fails half-way still leaves the
+    // form out of loading.
     struct Loading {
-      bool& flag;
-      explicit Loading(bool& f) : flag(f) { flag = true; }
-      ~Loading() { flag = false; }
-    } loading(loading_);
+      TForm& form;
+      explicit Loading(TForm& f) : form(f) { form.loading_ = true; }
+      ~Loading() {
+        form.loading_ = false;
+        form.PlaceControls();
+      }
+    } loading(*this);
     LoadDescription(description, published);
   }
   UpdateTabOrder();

@@ -112,6 +112,7 @@ class TForm : public TWinControl, public peers::FormSink {
   // siblings in TabOrder, a frame's controls at the frame's own place.
   void UpdateTabOrder();
   void TabChainOfWindowChanged() override { UpdateTabOrder(); }
+  bool PlacesControlsLater() const override { return loading_; }
 
   // The user dropped a file onto the window: its path is the choice of the
   // open dialogs that OnDropFiles runs (DroppedFile), shown to nobody.

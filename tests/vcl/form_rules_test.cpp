@@ -56,6 +56,18 @@ TEST_F(Forms, SettingsAndParentsAreApplied) {
   EXPECT_EQ(form.ClientHeight(), 200);
 }
 
+// The native controls are placed once the description stands, not step by
+// step: each then stands where its settings put it, inside a container too.
+TEST_F(Forms, EachControlStandsWhereTheDescriptionPutsIt) {
+  TSmallForm form(nullptr);
+  for (const TControl* control : std::initializer_list<const TControl*>{
+           form.Edit1, form.Button1, form.GroupBox1, form.Edit2, form.Button2, form.CheckBox1}) {
+    EXPECT_EQ(driver.ShownBounds(*control),
+              (peers::Rect{control->Left(), control->Top(), control->Width(), control->Height()}))
+        << control->Name();
+  }
+}
+
 TEST_F(Forms, NoHandlerRunsWhileTheWindowIsBuiltButAllAreBoundAfterwards) {
   TSmallForm form(nullptr);
   EXPECT_TRUE(form.calls.empty());

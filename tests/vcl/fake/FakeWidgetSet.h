@@ -20,7 +20,10 @@ using namespace vcl::peers;
 class FakeControl : public virtual ControlPeer {
  public:
   void SetParent(ControlPeer* p) override { parent = p; }
-  void SetBounds(const Rect& r) override { bounds = r; }
+  void SetBounds(const Rect& r) override {
+    bounds = r;
+    ++placements;
+  }
   void SetEnabled(bool e) override { enabled = e; }
   void SetVisible(bool v) override { visible = v; }
   void SetFont(const FontSpec& f) override { font = f; }
@@ -34,6 +37,7 @@ class FakeControl : public virtual ControlPeer {
 
   ControlPeer* parent = nullptr;
   Rect bounds;
+  int placements = 0;  // calls of SetBounds
   bool enabled = true;
   bool visible = false;
   FontSpec font;
