@@ -123,7 +123,19 @@ start_app() {
   activate "$MAIN_WINDOW"
 }
 
-window_id() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+window_id() {
+  if LC_ALL=C grep -q '[^ -~]' <<<"$1"; then
+    # A title beyond ASCII (a dialog of Wine's under a Russian locale): Wine
+    # writes it to the old WM_NAME as "?" marks, which is what a search by
+    # name reads, so compare each visible window's UTF-8 name instead.
+    local id
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+      [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
+    done
+    return 0
+  fi
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
 window_shown() { [ -n "$(window_id "$1")" ]; }
 window_not_shown() { ! window_shown "$1"; }
 

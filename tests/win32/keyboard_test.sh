@@ -5,7 +5,15 @@
 # with Esc and then with Enter, and Exit. The files it writes are compared
 # byte for byte with the ones tests/e2e/fixtures.py builds from the format
 # itself, and the icon view with that frame's bitmap as ImageMagick draws it.
+#
+# VARNICK_WINE_LOCALE runs Wine under another locale. Wine then names its
+# dialogs in that language (E2E_OPEN_TITLE, E2E_SAVE_TITLE), and the title is
+# stored in that system's code page (E2E_TITLE, E2E_CODE_PAGE); E2E_PASTE=1
+# pastes the title instead of typing it.
 source "$(dirname "$0")/../e2e/lib.sh"
+OPEN_TITLE="${E2E_OPEN_TITLE:-Open}"
+SAVE_TITLE="${E2E_SAVE_TITLE:-Save As}"
+TITLE="${E2E_TITLE:-Typed In Wine}"
 FIXTURES="python3 $VARNICK_SOURCE_DIR/tests/e2e/fixtures.py"
 # The status is handed on as it is: under set -e, a trap that set it with
 # "(exit 1)" would end right there, leaving Xvfb and openbox behind to hold
@@ -18,12 +26,12 @@ wine_path() { printf 'Z:%s' "${1//\//\\}"; }
 # Types a name into the save dialog and accepts it; a question may follow.
 choose_in_save_dialog() {
   local dialog
-  dialog="$(wait_window "Save As")"
+  dialog="$(wait_window "$SAVE_TITLE")"
   activate "$dialog"
   keys ctrl+a
   type_text "$1"
   keys Return
-  wait_window_gone "Save As"
+  wait_window_gone "$SAVE_TITLE"
 }
 
 # Answers the question box (caption "Warning") with a key.
@@ -39,7 +47,7 @@ answer_question() {
 
 $FIXTURES gxe "$WORK/game.gxe" 2
 cp "$WORK/game.gxe" "$WORK/game.orig"
-$FIXTURES retitle "$WORK/game.gxe" "Typed In Wine" "$WORK/expected.gxe"
+$FIXTURES retitle "$WORK/game.gxe" "$TITLE" "$WORK/expected.gxe" "${E2E_CODE_PAGE:-1252}"
 $FIXTURES bmp "$WORK/game.gxe" 0 "$WORK/expected.bmp"
 convert "$WORK/expected.bmp" "$WORK/frame0.png"
 
@@ -49,7 +57,7 @@ start_app
 locate_client
 
 keys alt+l
-answer_file_dialog "Open" "$(wine_path "$WORK/game.gxe")"
+answer_file_dialog "$OPEN_TITLE" "$(wine_path "$WORK/game.gxe")"
 wait_until "the icon view does not show frame 0 of the loaded file 1:1" view_shows "$WORK/frame0.png"
 screenshot win32-keyboard-loaded
 
@@ -58,18 +66,22 @@ screenshot win32-keyboard-loaded
 # goes on to the title box.
 keys Tab
 keys ctrl+a
-type_text "Typed In Wine"
+if [ "${E2E_PASTE:-}" = 1 ]; then
+  paste_text "$TITLE"
+else
+  type_text "$TITLE"
+fi
 screenshot win32-keyboard-retitled
 
 keys alt+a
-answer_file_dialog "Save As" "$(wine_path "$WORK/copy.gxe")"
+answer_file_dialog "$SAVE_TITLE" "$(wine_path "$WORK/copy.gxe")"
 wait_until "Save As wrote no copy equal to the loaded file with the new title" \
   same_file "$WORK/copy.gxe" "$WORK/expected.gxe"
 cmp -s "$WORK/game.gxe" "$WORK/game.orig" || fail "the loaded file changed"
 
 # A name without an extension gets the bitmap's own.
 keys alt+b
-answer_file_dialog "Save As" "$(wine_path "$WORK/icon")"
+answer_file_dialog "$SAVE_TITLE" "$(wine_path "$WORK/icon")"
 wait_until "Save BMP wrote no bitmap equal to frame 0" same_file "$WORK/icon.bmp" "$WORK/expected.bmp"
 
 screenshot win32-keyboard-saved
@@ -84,7 +96,7 @@ keys alt+b
 choose_in_save_dialog "$(wine_path "$WORK/icon.bmp")"
 answer_question Escape
 keys alt+b
-wait_window "Save As" >/dev/null
+wait_window "$SAVE_TITLE" >/dev/null
 cmp -s "$WORK/icon.bmp" "$WORK/junk" || fail "Esc in the overwrite question did not keep the file"
 choose_in_save_dialog "$(wine_path "$WORK/icon.bmp")"
 answer_question Return
