@@ -62,6 +62,9 @@ class Driver {
   virtual bool ShownEnabled(const vcl::TControl& control) = 0;
   virtual bool ShownVisible(const vcl::TControl& control) = 0;
   virtual std::string ShownCaption(const vcl::TControl& control) = 0;  // UTF-8
+  // The name the system shows for the program beside its windows: its
+  // button on the taskbar, its name on an X11 desktop, its browser tab.
+  virtual std::string ShownProgramName() = 0;  // UTF-8
   // Where the native control sits in its parent's client area, in pixels at
   // 96 DPI as the description gives them.
   virtual vcl::peers::Rect ShownBounds(const vcl::TControl& control) = 0;

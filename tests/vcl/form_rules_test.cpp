@@ -118,6 +118,24 @@ TEST_F(Forms, ADroppedFileIsTheChoiceOfTheOpenDialogsItsHandlerRuns) {
   EXPECT_EQ(chosen.size(), 1u);
 }
 
+// The system names the program by the application's title (its taskbar
+// button, its name on the desktop, its browser tab), and each window by its
+// own caption.
+TEST_F(Forms, TheProgramIsNamedByTheApplicationsTitleAndEachWindowByItsCaption) {
+  struct KeepTitle {
+    AnsiString before = Application->Title();
+    ~KeepTitle() { Application->SetTitle(before); }
+  } keep;
+  Application->SetTitle("Varnick");
+  TSmallForm form(nullptr);
+  driver.ShowActive(form);
+  EXPECT_EQ(driver.ShownProgramName(), "Varnick");
+  EXPECT_EQ(driver.ShownCaption(form), "Small V1.0");
+  Application->SetTitle("Another name");
+  EXPECT_EQ(driver.ShownProgramName(), "Another name");
+  EXPECT_EQ(driver.ShownCaption(form), "Small V1.0");
+}
+
 TEST_F(Forms, FirstFormCreatedIsTheMainFormAndOwnedByTheApplication) {
   ASSERT_EQ(Application->MainForm(), nullptr);
   TForm* first = nullptr;

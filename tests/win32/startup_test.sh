@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # varnick.exe under Wine starts with its window at its fixed size, with the
 # program icon, and its icon view shows the placeholder picture one screen
-# pixel for each of its pixels, in the picture's own colours. It ends with
-# exit code 0 when its window is closed.
+# pixel for each of its pixels, in the picture's own colours. The taskbar
+# lists it as "Varnick", and it minimises into that entry and comes back
+# from it. It ends with exit code 0 when its window is closed.
 source "$(dirname "$0")/../e2e/lib.sh"
 # Wine's processes of the prefix go with the display they were started on.
 # The status is handed on as it is: under set -e, a trap that set it with
@@ -38,6 +39,32 @@ convert "$VARNICK_SOURCE_DIR/resources/placeholder.bmp" "$WORK/expected.png"
 screenshot win32-icon-view
 same_pixels "$WORK/view.png" "$WORK/expected.png" ||
   fail "the icon view does not show the placeholder 1:1 ($(compare -metric AE "$WORK/view.png" "$WORK/expected.png" null: 2>&1) pixels differ)"
+
+# The desktop's taskbar lists the program once, by the application's title
+# "Varnick"; the window's own caption, with the version, stays off it.
+taskbar_entries() {
+  local id
+  for id in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
+    xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || xdotool getwindowname "$id"
+  done
+}
+entries="$(taskbar_entries)"
+[ "$entries" = "Varnick" ] || fail "the taskbar lists '${entries//$'\n'/', '}', not just 'Varnick'"
+BUTTON="$(window_id Varnick)"
+
+# Minimising the window minimises the program into its entry, and the entry
+# brings it back, as a click on the taskbar does. (Which window then has the
+# keyboard is openbox's choice under Wine, and it varies; on Windows the
+# window is activated, as vcl.rules.win32 shows.)
+map_state() { xwininfo -id "$1" | awk '/Map State:/ {print $3}'; }
+wm_state() { xprop -id "$1" WM_STATE | awk '/window state:/ {print $3}'; }
+minimised() { [ "$(map_state "$MAIN_WINDOW")" = IsUnMapped ] && [ "$(wm_state "$BUTTON")" = Iconic ]; }
+restored() { [ "$(map_state "$MAIN_WINDOW")" = IsViewable ] && [ "$(wm_state "$BUTTON")" = Normal ]; }
+xdotool windowminimize "$MAIN_WINDOW"
+wait_until "minimising the window did not minimise the program into its taskbar entry" minimised
+xdotool windowactivate "$BUTTON" >/dev/null 2>&1 || true
+wait_until "the taskbar entry did not bring the window back" restored
+screenshot win32-restored
 
 close_main_window
 expect_exit_code 0

@@ -71,13 +71,12 @@ class Win32Application : public peers::ApplicationPeer {
     RegisterClasses();
   }
   ~Win32Application() override { applicationSink = nullptr; }
-  void SetTitle(const std::string&) override {
-    // A Windows program is named by its windows' captions and its file's
-    // version resource; nothing else shows a title.
-  }
+  void SetTitle(const std::string& title) override { SetApplicationTitle(Wide(title)); }
   bool SetIcon(const peers::IndexedImage& image) override {
     const HICON icon = IconFromImage(image);
     if (!icon) return false;
+    SendMessageW(ApplicationWindow(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(ApplicationWindow(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     for (Win32Form* form : Forms()) {
       SendMessageW(form->Frame(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
       SendMessageW(form->Frame(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
@@ -118,6 +117,7 @@ void RegisterClasses() {
       RegisterClassExW(&info);
     };
     add(kFormClass, FormProc, CS_DBLCLKS);
+    add(kApplicationClass, ApplicationProc, 0);
     add(kPanelClass, PanelProc, 0);
     add(kImageClass, ImageProc, 0);
     add(L"Varnick.Loop", LoopProc, 0);

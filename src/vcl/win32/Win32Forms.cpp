@@ -19,6 +19,92 @@ HICON& ProgramIcon() {
   return icon;
 }
 
+namespace {
+
+std::wstring& ApplicationTitle() {
+  static std::wstring title;
+  return title;
+}
+
+// Posted to the application's window once it is active: the activation goes
+// on to the form the user worked in last.
+constexpr UINT kPassActivation = WM_APP + 1;
+
+// The form of the application's window that was active last, or any of its
+// forms on the screen.
+HWND FormToActivate() {
+  const HWND application = ApplicationWindow();
+  HWND last = GetLastActivePopup(application);
+  if (last && last != application && IsWindowVisible(last)) return last;
+  for (Win32Form* form : Forms())
+    if (IsWindowVisible(form->Frame())) return form->Frame();
+  return nullptr;
+}
+
+}  // namespace
+
+const wchar_t* const kApplicationClass = L"Varnick.Application";
+
+HWND ApplicationWindow() {
+  static const HWND window = [] {
+    RegisterClasses();
+    const HWND made = CreateWindowExW(0, kApplicationClass, ApplicationTitle().c_str(),
+                                      WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                                      GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (const HICON icon = ProgramIcon()) {
+      SendMessageW(made, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+      SendMessageW(made, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
+    return made;
+  }();
+  return window;
+}
+
+void SetApplicationTitle(const std::wstring& title) {
+  ApplicationTitle() = title;
+  SetWindowTextW(ApplicationWindow(), title.c_str());
+}
+
+void UpdateTaskbarButton() {
+  bool shown = false;
+  for (Win32Form* form : Forms()) shown = shown || IsWindowVisible(form->Frame());
+  const HWND application = ApplicationWindow();
+  if (shown != (IsWindowVisible(application) != FALSE)) ShowWindow(application, shown ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ACTIVATE:
+      // Activated from its button or by Alt+Tab: the form goes on.
+      if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(window)) PostMessageW(window, kPassActivation, 0, 0);
+      return 0;
+    case WM_SIZE:
+      // Restored while active (its button clicked while it was minimised):
+      // the forms are back, and the activation goes on to them too.
+      if (wParam == SIZE_RESTORED) PostMessageW(window, kPassActivation, 0, 0);
+      break;
+    case kPassActivation:
+      if (GetActiveWindow() == window) {
+        if (const HWND form = FormToActivate(); form && !IsIconic(form)) SetActiveWindow(form);
+      }
+      return 0;
+    case WM_CLOSE:
+      // "Close window" on the button closes the form, unless a dialog of it
+      // is open: then the dialog comes forward instead.
+      if (const HWND form = FormToActivate()) {
+        if (Win32Form::Of(form) && IsWindowEnabled(form)) {
+          PostMessageW(form, WM_CLOSE, 0, 0);
+        } else {
+          SetActiveWindow(form);
+        }
+      }
+      return 0;
+    default: break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (ReflectToChild(window, message, wParam, lParam, result)) return result;
@@ -51,10 +137,20 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         return 0;
       }
       break;
+    case WM_SYSCOMMAND:
+      // A form minimises with the application: its button stays on the
+      // taskbar, and brings every form back.
+      if ((wParam & 0xFFF0) == SC_MINIMIZE && GetWindow(window, GW_OWNER) == ApplicationWindow()) {
+        ShowOwnedPopups(ApplicationWindow(), FALSE);
+        ShowWindow(ApplicationWindow(), SW_MINIMIZE);
+        return 0;
+      }
+      break;
     case WM_CLOSE:
       // Closing hides the window; the component decides what follows.
       if (form) {
         ShowWindow(window, SW_HIDE);
+        UpdateTaskbarButton();
         Guarded([&] { form->sink.Closed(); });
       }
       return 0;

@@ -26,6 +26,18 @@ std::map<HMENU, Win32MenuItem*>& ItemsByMenu();
 std::set<Win32Form*>& Forms();
 HICON& ProgramIcon();
 
+// The application's window. It is never seen (it has no size), and it only
+// carries the program's button on the taskbar, named with the application's
+// title. The forms are owned by it, so a form's caption (which names the
+// version) stays off the taskbar; minimising a form minimises it, which hides
+// its forms, and the button brings them back.
+HWND ApplicationWindow();
+void SetApplicationTitle(const std::wstring& title);
+// The button is on the taskbar while a form is on the screen.
+void UpdateTaskbarButton();
+LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+extern const wchar_t* const kApplicationClass;
+
 class Win32MainMenu : public peers::MainMenuPeer {
  public:
   Win32MainMenu() : bar(CreateMenu()) {}
@@ -128,8 +140,8 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   explicit Win32Form(peers::FormSink& sink) : Win32Control(kPanelClass, 0), sink(sink) {
     // A top-level window of its own class in place of the child window the
     // base made: the controls go straight into its client area.
-    frame_ = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, L"", Style(), CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr,
-                             nullptr, GetModuleHandleW(nullptr), nullptr);
+    frame_ = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, L"", Style(), CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
+                             ApplicationWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     if (const HICON icon = ProgramIcon()) {
       SendMessageW(frame_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
@@ -139,6 +151,8 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   }
   ~Win32Form() override {
     Forms().erase(this);
+    ShowWindow(frame_, SW_HIDE);
+    UpdateTaskbarButton();
     if (menu_) menu_->shownIn = nullptr;
     ::SetMenu(frame_, nullptr);
     SetWindowLongPtrW(frame_, GWLP_USERDATA, 0);
@@ -182,8 +196,10 @@ class Win32Form : public Win32Control, public peers::FormPeer {
       sink.AboutToShow();
       ShowWindow(frame_, SW_SHOW);
       UpdateWindow(frame_);
+      UpdateTaskbarButton();
     } else if (!visible && shown) {
       ShowWindow(frame_, SW_HIDE);
+      UpdateTaskbarButton();
     }
   }
   void SetFont(const peers::FontSpec& font) override {

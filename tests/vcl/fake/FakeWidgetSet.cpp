@@ -48,7 +48,7 @@ class FakeApplication : public ApplicationPeer {
  public:
   explicit FakeApplication(ApplicationSink& sink) { FakeWidgetSet::Instance().application = &sink; }
   ~FakeApplication() override { FakeWidgetSet::Instance().application = nullptr; }
-  void SetTitle(const std::string& t) override { title = t; }
+  void SetTitle(const std::string& t) override { FakeWidgetSet::Instance().applicationTitle = t; }
   bool SetIcon(const IndexedImage& i) override {
     icon = i;
     return true;
@@ -64,7 +64,6 @@ class FakeApplication : public ApplicationPeer {
       set.Deliver(call);
     }
   }
-  std::string title;
   IndexedImage icon;
   bool running = false;
 };

@@ -201,6 +201,8 @@ class FakeWidgetSet : public WidgetSet {
 
   // The application's sink, for failures that escape event handling.
   ApplicationSink* application = nullptr;
+  // The application's title, as the application peer was last given it.
+  std::string applicationTitle;
 
   // Scripted dialogs.
   std::deque<BoxAnswer> boxAnswers;

@@ -67,6 +67,7 @@ class FakeDriver : public Driver {
     if (auto* p = dynamic_cast<FakeForm*>(control.Peer())) return p->caption;
     return {};
   }
+  std::string ShownProgramName() override { return FakeWidgetSet::Instance().applicationTitle; }
   std::string AccessibleName(const vcl::TControl& control) override {
     return PeerOf<FakeControl>(control).accessibleName;
   }

@@ -436,6 +436,7 @@ class QtDriver : public Driver {
     if (widget->isWindow()) return ToUtf8(widget->windowTitle());
     return {};
   }
+  std::string ShownProgramName() override { return ToUtf8(QGuiApplication::applicationDisplayName()); }
   std::string AccessibleName(const vcl::TControl& control) override {
     // The name that accessibility tools read from the widget.
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(Widget(control));

@@ -365,6 +365,7 @@ class WebDriver : public Driver {
     return {placed["offsetLeft"].as<int>(), placed["offsetTop"].as<int>(), placed["offsetWidth"].as<int>(),
             placed["offsetHeight"].as<int>()};
   }
+  std::string ShownProgramName() override { return val::global("document")["title"].as<std::string>(); }
   std::string AccessibleName(const vcl::TControl& control) override {
     // As Chromium's accessibility tree names the element.
     Reachable reachable(Element(control));

@@ -586,6 +586,26 @@ class Win32Driver : public Driver {
     }
     return {};
   }
+  std::string ShownProgramName() override {
+    // The taskbar gives a button to each top-level window on the screen that
+    // no other window owns, unless it is a tool window, and to any that asks
+    // for one (WS_EX_APPWINDOW); the button reads the window's text.
+    std::vector<HWND> buttons;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) {
+          const auto exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+          const bool owned = GetWindow(window, GW_OWNER) != nullptr;
+          if (IsWindowVisible(window) &&
+              ((exStyle & WS_EX_APPWINDOW) || (!owned && !(exStyle & WS_EX_TOOLWINDOW)))) {
+            reinterpret_cast<std::vector<HWND>*>(found)->push_back(window);
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&buttons));
+    if (buttons.size() != 1) return std::to_string(buttons.size()) + " taskbar buttons";
+    return vcl::win32::WindowText(buttons.front());
+  }
   std::string AccessibleName(const vcl::TControl& control) override {
     // The name that accessibility tools read from the control.
     IAccessible* accessible = nullptr;
