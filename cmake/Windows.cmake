@@ -4,7 +4,11 @@
 
 # Programs that need no DLL beside them: the C and C++ runtimes and the
 # threads library are linked in; only system DLLs are left.
-add_link_options(-static -static-libgcc -static-libstdc++)
+# Sections start on page boundaries in the file as in memory, so a loader can
+# map them from the file as they are needed. Wine copies sections aligned
+# only to 512 bytes, which made the whole 1.4 MiB of code and tables
+# varnick.exe's private memory from the start.
+add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--file-alignment,4096)
 # The wide (UTF-16) form of every system call, and a lean windows.h.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 
