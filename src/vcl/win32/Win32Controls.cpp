@@ -243,7 +243,7 @@ Win32Control* Win32Control::Of(HWND window) {
 HWND Win32Control::ParkingWindow() {
   static HWND parking = [] {
     RegisterClasses();
-    return CreateWindowExW(0, kPanelClass, L"Varnick parking", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+    return CreateWindowExW(0, kPanelClass, L"Varnick parking", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                            GetModuleHandleW(nullptr), nullptr);
   }();
   return parking;
