@@ -75,12 +75,8 @@ class Win32Application : public peers::ApplicationPeer {
   bool SetIcon(const peers::IndexedImage& image) override {
     const HICON icon = IconFromImage(image);
     if (!icon) return false;
-    SendMessageW(ApplicationWindow(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageW(ApplicationWindow(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    for (Win32Form* form : Forms()) {
-      SendMessageW(form->Frame(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-      SendMessageW(form->Frame(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    }
+    ShowIcon(ApplicationWindow(), icon);
+    for (Win32Form* form : Forms()) ShowIcon(form->Frame(), icon);
     // No window shows the one before any more.
     if (ProgramIcon()) DestroyIcon(ProgramIcon());
     ProgramIcon() = icon;

@@ -19,6 +19,11 @@ HICON& ProgramIcon() {
   return icon;
 }
 
+void ShowIcon(HWND window, HICON icon) {
+  SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
+
 namespace {
 
 std::wstring& ApplicationTitle() {
@@ -52,10 +57,7 @@ HWND ApplicationWindow() {
                                       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                                       GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (const HICON icon = ProgramIcon()) {
-      SendMessageW(made, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-      SendMessageW(made, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    }
+    if (const HICON icon = ProgramIcon()) ShowIcon(made, icon);
     return made;
   }();
   return window;

@@ -25,6 +25,8 @@ std::map<HMENU, Win32MenuItem*>& ItemsByMenu();
 // (null until the application has one).
 std::set<Win32Form*>& Forms();
 HICON& ProgramIcon();
+// Gives a top-level window the icon, for its title bar and its button.
+void ShowIcon(HWND window, HICON icon);
 
 // The application's window. It is never seen (it has no size), and it only
 // carries the program's button on the taskbar, named with the application's
@@ -143,10 +145,7 @@ class Win32Form : public Win32Control, public peers::FormPeer {
     frame_ = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, L"", Style(), CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
                              ApplicationWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
     SetWindowLongPtrW(frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    if (const HICON icon = ProgramIcon()) {
-      SendMessageW(frame_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-      SendMessageW(frame_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    }
+    if (const HICON icon = ProgramIcon()) ShowIcon(frame_, icon);
     Forms().insert(this);
   }
   ~Win32Form() override {
