@@ -9,9 +9,12 @@
 
 namespace vcl::win32 {
 
+// The registries of live peers are never destroyed: a component that is
+// itself a static object (or held by one) goes after the function-local
+// statics made later, and its peer still leaves its registry then.
 std::set<Win32Form*>& Forms() {
-  static std::set<Win32Form*> forms;
-  return forms;
+  static auto* const forms = new std::set<Win32Form*>;
+  return *forms;
 }
 
 HICON& ProgramIcon() {

@@ -9,14 +9,16 @@
 
 namespace vcl::win32 {
 
+// Never destroyed, like the registry of forms: an item held by a static
+// object leaves them at the program's end.
 std::map<UINT, Win32MenuItem*>& ItemsById() {
-  static std::map<UINT, Win32MenuItem*> items;
-  return items;
+  static auto* const items = new std::map<UINT, Win32MenuItem*>;
+  return *items;
 }
 
 std::map<HMENU, Win32MenuItem*>& ItemsByMenu() {
-  static std::map<HMENU, Win32MenuItem*> items;
-  return items;
+  static auto* const items = new std::map<HMENU, Win32MenuItem*>;
+  return *items;
 }
 
 Win32MainMenu::~Win32MainMenu() {

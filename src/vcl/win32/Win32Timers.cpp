@@ -42,9 +42,11 @@ class Win32Timer : public peers::TimerPeer {
     running_ = false;
     Live().erase(this);
   }
+  // Never destroyed: a timer held by a static object stops at the
+  // program's end, after the function-local statics made later are gone.
   static std::set<Win32Timer*>& Live() {
-    static std::set<Win32Timer*> live;
-    return live;
+    static auto* const live = new std::set<Win32Timer*>;
+    return *live;
   }
   void Tick() { sink_.Tick(); }
 

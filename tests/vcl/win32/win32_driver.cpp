@@ -518,9 +518,17 @@ class Win32Driver : public Driver {
  public:
   Win32Driver() {
     const DWORD thread = GetCurrentThreadId();
-    SetWindowsHookExW(WH_CALLWNDPROC, WatchSentMessages, nullptr, thread);
-    SetWindowsHookExW(WH_CALLWNDPROCRET, WatchReturns, nullptr, thread);
+    sentHook_ = SetWindowsHookExW(WH_CALLWNDPROC, WatchSentMessages, nullptr, thread);
+    returnHook_ = SetWindowsHookExW(WH_CALLWNDPROCRET, WatchReturns, nullptr, thread);
     StepWindow();
+  }
+  // The driver is a static object: it goes at the program's end, after the
+  // scripts and counts its hooks use. The system destroys the windows left
+  // after that, and hooks still in place would see those windows go.
+  ~Win32Driver() override {
+    menuOwner_.reset();
+    if (sentHook_) UnhookWindowsHookEx(sentHook_);
+    if (returnHook_) UnhookWindowsHookEx(returnHook_);
   }
 
   void BeginTest() override {
@@ -808,6 +816,8 @@ class Win32Driver : public Driver {
     return Window(*menuOwner_);
   }
   std::unique_ptr<vcl::TForm> menuOwner_;
+  HHOOK sentHook_ = nullptr;
+  HHOOK returnHook_ = nullptr;
 };
 
 }  // namespace
