@@ -29,11 +29,6 @@ void ShowIcon(HWND window, HICON icon) {
 
 namespace {
 
-std::wstring& ApplicationTitle() {
-  static std::wstring title;
-  return title;
-}
-
 // Posted to the application's window once it is active: the activation goes
 // on to the form the user worked in last.
 constexpr UINT kPassActivation = WM_APP + 1;
@@ -56,7 +51,7 @@ const wchar_t* const kApplicationClass = L"Varnick.Application";
 HWND ApplicationWindow() {
   static const HWND window = [] {
     RegisterClasses();
-    const HWND made = CreateWindowExW(0, kApplicationClass, ApplicationTitle().c_str(),
+    const HWND made = CreateWindowExW(0, kApplicationClass, L"",
                                       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
                                       GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -67,7 +62,6 @@ HWND ApplicationWindow() {
 }
 
 void SetApplicationTitle(const std::wstring& title) {
-  ApplicationTitle() = title;
   SetWindowTextW(ApplicationWindow(), title.c_str());
 }
 
