@@ -18,16 +18,19 @@ namespace vcl::win32 {
 
 class Win32Control : public virtual peers::ControlPeer {
  public:
-  // Makes the window of `windowClass` with `style` (WS_CHILD is added); it
-  // waits, hidden, in a parking window until the control gets a parent.
+  // The window of `windowClass` with `style` (WS_CHILD is added). It is made
+  // when the control first gets a parent, straight into the parent's client
+  // area at the control's place, or earlier where something needs it; then
+  // it waits, hidden, in a parking window until the control gets a parent.
   Win32Control(const wchar_t* windowClass, DWORD style, DWORD exStyle = 0);
   ~Win32Control() override;
   Win32Control(const Win32Control&) = delete;
   Win32Control& operator=(const Win32Control&) = delete;
 
-  HWND Window() const { return window_; }
+  // The control's window, made now if it is not yet.
+  HWND Window() const;
   // Where the windows of child controls go.
-  virtual HWND ClientArea() const { return window_; }
+  virtual HWND ClientArea() const { return Window(); }
 
   void SetParent(peers::ControlPeer* parent) override;
   void SetBounds(const peers::Rect& bounds) override;
@@ -68,18 +71,29 @@ class Win32Control : public virtual peers::ControlPeer {
   void ApplyFont();
   // Called once the window has its new font.
   virtual void FontApplied() {}
+  // Called once the window is made, for the settings that only the window
+  // itself can hold.
+  virtual void Created() {}
+  // Whether the window is made yet.
+  bool Made() const { return window_ != nullptr; }
   // The window parents of every control, and the forms.
   static HWND ParkingWindow();
 
  private:
   static LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void RescaleBounds();
-  HWND window_ = nullptr;
-  WNDPROC systemProc_ = nullptr;  // the system control's own procedure
+  // Makes the window in `parent` at `place` (in pixels).
+  void Make(HWND parent, const peers::Rect& place) const;
+  // What the window is made of, until it is.
+  const wchar_t* windowClass_;
+  DWORD style_;
+  DWORD exStyle_;
+  mutable HWND window_ = nullptr;
+  mutable WNDPROC systemProc_ = nullptr;  // the system control's own procedure
   Win32Control* parent_ = nullptr;
   std::vector<Win32Control*> children_;
   peers::FontSpec fontSpec_;
-  HFONT font_ = nullptr;
+  mutable HFONT font_ = nullptr;
   peers::Rect bounds_;
   std::optional<peers::Rect> placed_;  // where the window was last put, in pixels
 };

@@ -206,18 +206,34 @@ int Unscale(int length) {
   return now > 0 && base > 0 ? MulDiv(length, base, now) : MulDiv(length, 96, Dpi());
 }
 
-Win32Control::Win32Control(const wchar_t* windowClass, DWORD style, DWORD exStyle) {
+// Each setting made of a window costs a round trip to the window server
+// (under Wine a message to wineserver), and moving a window to another parent
+// several: a window made where it belongs, as it is to be, starts fastest.
+Win32Control::Win32Control(const wchar_t* windowClass, DWORD style, DWORD exStyle)
+    : windowClass_(windowClass), style_(style | WS_CHILD | WS_CLIPSIBLINGS), exStyle_(exStyle) {}
+
+HWND Win32Control::Window() const {
+  if (!window_) Make(ParkingWindow(), {});
+  return window_;
+}
+
+void Win32Control::Make(HWND parent, const peers::Rect& place) const {
   RegisterClasses();
-  window_ = CreateWindowExW(exStyle, windowClass, L"", style | WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0,
-                            ParkingWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
+  window_ = CreateWindowExW(exStyle_, windowClass_, L"", style_, place.left, place.top, place.width, place.height,
+                            parent, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!window_) {
-    std::fprintf(stderr, "varnick: cannot make a window of class %ls (error %lu)\n", windowClass, GetLastError());
+    std::fprintf(stderr, "varnick: cannot make a window of class %ls (error %lu)\n", windowClass_, GetLastError());
     std::abort();
   }
   SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   systemProc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Control::ControlProc)));
-  ApplyFont();
+  // The font is handed to the new window, whether or not it was worked out
+  // before.
+  auto* self = const_cast<Win32Control*>(this);
+  self->font_ = nullptr;
+  self->ApplyFont();
+  self->Created();
 }
 
 Win32Control::~Win32Control() {
@@ -226,6 +242,7 @@ Win32Control::~Win32Control() {
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   }
   for (Win32Control* child : children_) child->parent_ = nullptr;
+  if (!window_) return;
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc_));
   SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
   DestroyWindow(window_);
@@ -257,6 +274,14 @@ void Win32Control::SetParent(peers::ControlPeer* parent) {
   }
   parent_ = container;
   if (parent_) parent_->children_.push_back(this);
+  if (!window_) {
+    // Made at last, in its parent, at its place, with its font.
+    if (!parent_) return;
+    const peers::Rect scaled{Scale(bounds_.left), Scale(bounds_.top), Scale(bounds_.width), Scale(bounds_.height)};
+    Make(parent_->ClientArea(), scaled);
+    placed_ = scaled;
+    return;
+  }
   ::SetParent(window_, parent_ ? parent_->ClientArea() : ParkingWindow());
   placed_.reset();
   SetBounds(bounds_);
@@ -284,9 +309,20 @@ void Win32Control::RescaleBounds() {
   for (Win32Control* child : children_) child->RescaleBounds();
 }
 
-void Win32Control::SetEnabled(bool enabled) { EnableWindow(window_, enabled); }
+// A window not made yet is made with the style these settings give it.
+void Win32Control::SetEnabled(bool enabled) {
+  if (!window_) {
+    style_ = enabled ? style_ & ~WS_DISABLED : style_ | WS_DISABLED;
+    return;
+  }
+  EnableWindow(window_, enabled);
+}
 
 void Win32Control::SetVisible(bool visible) {
+  if (!window_) {
+    style_ = visible ? style_ | WS_VISIBLE : style_ & ~WS_VISIBLE;
+    return;
+  }
   // Asked of the window's own style, which needs no round trip to the window
   // server: a control made hidden is not hidden again.
   const bool shown = (GetWindowLongPtrW(window_, GWL_STYLE) & WS_VISIBLE) != 0;
@@ -338,8 +374,11 @@ void Win32Control::ApplyFont() {
   logical.lfCharSet = DEFAULT_CHARSET;
   const HFONT font = SharedFont(logical);
   // A control reparented or its parent's font set again mostly keeps its
-  // font: it is handed over (and the control redrawn) only when it changes.
-  if (font != font_) SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  // font: it is handed over only when it changes, and the control redrawn
+  // only where it is seen. A window not made yet gets it as it is made.
+  if (window_ && font != font_) {
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), IsWindowVisible(window_));
+  }
   font_ = font;
   FontApplied();
   for (Win32Control* child : children_) child->ApplyFont();
@@ -367,10 +406,14 @@ HBRUSH Win32Control::Colors(HDC dc) {
 }
 
 void Win32Control::SetFocusPolicy(peers::FocusPolicy policy) {
-  LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
-  if (policy == peers::FocusPolicy::TabAndClick) style |= WS_TABSTOP;
-  else style &= ~static_cast<LONG_PTR>(WS_TABSTOP);
-  SetWindowLongPtrW(window_, GWL_STYLE, style);
+  const bool tabStop = policy == peers::FocusPolicy::TabAndClick;
+  if (!window_) {
+    style_ = tabStop ? style_ | WS_TABSTOP : style_ & ~WS_TABSTOP;
+    return;
+  }
+  const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
+  const LONG_PTR wanted = tabStop ? style | WS_TABSTOP : style & ~static_cast<LONG_PTR>(WS_TABSTOP);
+  if (wanted != style) SetWindowLongPtrW(window_, GWL_STYLE, wanted);
 }
 
 void Win32Control::SetAccessibleName(const std::string&) {
@@ -434,13 +477,17 @@ namespace {
 // controls inside it.
 class Win32GroupBox : public Win32Control, public peers::GroupBoxPeer {
  public:
-  Win32GroupBox() : Win32Control(kPanelClass, 0, WS_EX_CONTROLPARENT) {
-    frame_ = CreateWindowExW(0, WC_BUTTONW, L"", WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0, 0, 0, Window(), nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
-  }
+  Win32GroupBox() : Win32Control(kPanelClass, 0, WS_EX_CONTROLPARENT) {}
   void SetBounds(const peers::Rect& bounds) override {
     Win32Control::SetBounds(bounds);
-    SetWindowPos(frame_, HWND_BOTTOM, 0, 0, Scale(bounds.width), Scale(bounds.height), SWP_NOACTIVATE);
+    outline_ = bounds;
+    if (frame_) SetWindowPos(frame_, HWND_BOTTOM, 0, 0, Scale(bounds.width), Scale(bounds.height), SWP_NOACTIVATE);
+  }
+  void Created() override {
+    frame_ = CreateWindowExW(0, WC_BUTTONW, caption_.c_str(), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0,
+                             Scale(outline_.width), Scale(outline_.height), Window(), nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    SetWindowPos(frame_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   void SetCaption(const std::string& caption) override {
     // The system would make an access key of an '&': each is doubled.
@@ -449,14 +496,17 @@ class Win32GroupBox : public Win32Control, public peers::GroupBoxPeer {
       escaped += c;
       if (c == L'&') escaped += L'&';
     }
-    SetWindowTextW(frame_, escaped.c_str());
+    caption_ = escaped;
+    if (frame_) SetWindowTextW(frame_, escaped.c_str());
   }
   void FontApplied() override {
-    if (frame_) SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), TRUE);
+    if (frame_) SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), IsWindowVisible(frame_));
   }
 
  private:
   HWND frame_ = nullptr;
+  std::wstring caption_;
+  peers::Rect outline_;  // the frame fills the box
 };
 
 // ---------------------------------------------------------------------------
@@ -527,7 +577,8 @@ std::size_t UnitsOf(const std::wstring& text, std::size_t characters) {
 class Win32Edit : public Win32Control, public peers::EditPeer {
  public:
   explicit Win32Edit(peers::EditSink& sink)
-      : Win32Control(WC_EDITW, ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE), sink_(sink) {
+      : Win32Control(WC_EDITW, ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE), sink_(sink) {}
+  void Created() override {
     // The limit is the control's (UserEdited), in bytes of the code page;
     // the box itself takes as much as it can hold.
     SendMessageW(Window(), EM_SETLIMITTEXT, 0, 0);
