@@ -19,9 +19,10 @@ namespace vcl::win32 {
 class Win32Control : public virtual peers::ControlPeer {
  public:
   // The window of `windowClass` with `style` (WS_CHILD is added). It is made
-  // when the control first gets a parent, straight into the parent's client
-  // area at the control's place, or earlier where something needs it; then
-  // it waits, hidden, in a parking window until the control gets a parent.
+  // when the control is first placed in a parent, straight into the
+  // parent's client area at its place, with its text and style; or earlier
+  // where something needs it, in its parent or, without one, hidden in a
+  // parking window until the control gets a parent.
   Win32Control(const wchar_t* windowClass, DWORD style, DWORD exStyle = 0);
   ~Win32Control() override;
   Win32Control(const Win32Control&) = delete;
@@ -74,20 +75,29 @@ class Win32Control : public virtual peers::ControlPeer {
   // Called once the window is made, for the settings that only the window
   // itself can hold.
   virtual void Created() {}
+  // Called once the window of a child control is made in this one, or moved
+  // into it.
+  virtual void ChildArrived() {}
   // Whether the window is made yet.
   bool Made() const { return window_ != nullptr; }
+  // The window's text, and the bits of its style in `mask`: set on the
+  // window, or kept for it until it is made.
+  void SetShownText(const std::wstring& text);
+  void SetStyleBits(DWORD mask, DWORD bits);
   // The window parents of every control, and the forms.
   static HWND ParkingWindow();
 
  private:
   static LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   void RescaleBounds();
-  // Makes the window in `parent` at `place` (in pixels).
-  void Make(HWND parent, const peers::Rect& place) const;
+  // Makes the window in its parent at its place, or in the parking window.
+  void Make() const;
+  peers::Rect Scaled() const;
   // What the window is made of, until it is.
   const wchar_t* windowClass_;
   DWORD style_;
   DWORD exStyle_;
+  std::wstring text_;
   mutable HWND window_ = nullptr;
   mutable WNDPROC systemProc_ = nullptr;  // the system control's own procedure
   Win32Control* parent_ = nullptr;
@@ -95,7 +105,7 @@ class Win32Control : public virtual peers::ControlPeer {
   peers::FontSpec fontSpec_;
   mutable HFONT font_ = nullptr;
   peers::Rect bounds_;
-  std::optional<peers::Rect> placed_;  // where the window was last put, in pixels
+  mutable std::optional<peers::Rect> placed_;  // where the window was last put, in pixels
 };
 
 // Passes a notification that `window` received from a child control back to

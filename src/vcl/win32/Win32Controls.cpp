@@ -210,17 +210,28 @@ int Unscale(int length) {
 // (under Wine a message to wineserver), and moving a window to another parent
 // several: a window made where it belongs, as it is to be, starts fastest.
 Win32Control::Win32Control(const wchar_t* windowClass, DWORD style, DWORD exStyle)
-    : windowClass_(windowClass), style_(style | WS_CHILD | WS_CLIPSIBLINGS), exStyle_(exStyle) {}
+    : windowClass_(windowClass), style_(style | WS_CHILD | WS_CLIPSIBLINGS), exStyle_(exStyle) {
+  // The font is known before the window is made: a label measures its text
+  // in it.
+  ApplyFont();
+}
 
 HWND Win32Control::Window() const {
-  if (!window_) Make(ParkingWindow(), {});
+  if (!window_) Make();
   return window_;
 }
 
-void Win32Control::Make(HWND parent, const peers::Rect& place) const {
+peers::Rect Win32Control::Scaled() const {
+  return {Scale(bounds_.left), Scale(bounds_.top), Scale(bounds_.width), Scale(bounds_.height)};
+}
+
+void Win32Control::Make() const {
   RegisterClasses();
-  window_ = CreateWindowExW(exStyle_, windowClass_, L"", style_, place.left, place.top, place.width, place.height,
-                            parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  const peers::Rect place = parent_ ? Scaled() : peers::Rect{};
+  window_ = CreateWindowExW(exStyle_, windowClass_, text_.c_str(), style_, place.left, place.top, place.width,
+                            place.height, parent_ ? parent_->ClientArea() : ParkingWindow(), nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+  if (parent_) placed_ = place;
   if (!window_) {
     std::fprintf(stderr, "varnick: cannot make a window of class %ls (error %lu)\n", windowClass_, GetLastError());
     std::abort();
@@ -234,6 +245,7 @@ void Win32Control::Make(HWND parent, const peers::Rect& place) const {
   self->font_ = nullptr;
   self->ApplyFont();
   self->Created();
+  if (parent_) parent_->ChildArrived();
 }
 
 Win32Control::~Win32Control() {
@@ -274,18 +286,16 @@ void Win32Control::SetParent(peers::ControlPeer* parent) {
   }
   parent_ = container;
   if (parent_) parent_->children_.push_back(this);
+  // Not made yet: it is, once placed in its parent.
   if (!window_) {
-    // Made at last, in its parent, at its place, with its font.
-    if (!parent_) return;
-    const peers::Rect scaled{Scale(bounds_.left), Scale(bounds_.top), Scale(bounds_.width), Scale(bounds_.height)};
-    Make(parent_->ClientArea(), scaled);
-    placed_ = scaled;
+    ApplyFont();
     return;
   }
   ::SetParent(window_, parent_ ? parent_->ClientArea() : ParkingWindow());
   placed_.reset();
   SetBounds(bounds_);
   ApplyFont();
+  if (parent_) parent_->ChildArrived();
 }
 
 void Win32Control::SetBounds(const peers::Rect& bounds) {
@@ -293,7 +303,11 @@ void Win32Control::SetBounds(const peers::Rect& bounds) {
   // A control waiting in the parking window is placed when it gets a
   // parent; and a window is not moved to where it is already.
   if (!parent_) return;
-  const peers::Rect scaled{Scale(bounds.left), Scale(bounds.top), Scale(bounds.width), Scale(bounds.height)};
+  if (!window_) {
+    Make();
+    return;
+  }
+  const peers::Rect scaled = Scaled();
   if (placed_ == scaled) return;
   SetWindowPos(window_, nullptr, scaled.left, scaled.top, scaled.width, scaled.height, SWP_NOZORDER | SWP_NOACTIVATE);
   placed_ = scaled;
@@ -307,6 +321,22 @@ void Win32Control::Rescale() {
 void Win32Control::RescaleBounds() {
   SetBounds(bounds_);
   for (Win32Control* child : children_) child->RescaleBounds();
+}
+
+void Win32Control::SetShownText(const std::wstring& text) {
+  if (window_) ::SetWindowTextW(window_, text.c_str());
+  else text_ = text;
+}
+
+void Win32Control::SetStyleBits(DWORD mask, DWORD bits) {
+  if (!window_) {
+    style_ = (style_ & ~mask) | (bits & mask);
+    return;
+  }
+  // Set only when it changes: each setting is a round trip to the window server.
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
+  const DWORD wanted = (style & ~mask) | (bits & mask);
+  if (wanted != style) SetWindowLongPtrW(window_, GWL_STYLE, static_cast<LONG_PTR>(wanted));
 }
 
 // A window not made yet is made with the style these settings give it.
@@ -406,14 +436,7 @@ HBRUSH Win32Control::Colors(HDC dc) {
 }
 
 void Win32Control::SetFocusPolicy(peers::FocusPolicy policy) {
-  const bool tabStop = policy == peers::FocusPolicy::TabAndClick;
-  if (!window_) {
-    style_ = tabStop ? style_ | WS_TABSTOP : style_ & ~WS_TABSTOP;
-    return;
-  }
-  const LONG_PTR style = GetWindowLongPtrW(window_, GWL_STYLE);
-  const LONG_PTR wanted = tabStop ? style | WS_TABSTOP : style & ~static_cast<LONG_PTR>(WS_TABSTOP);
-  if (wanted != style) SetWindowLongPtrW(window_, GWL_STYLE, wanted);
+  SetStyleBits(WS_TABSTOP, policy == peers::FocusPolicy::TabAndClick ? WS_TABSTOP : 0);
 }
 
 void Win32Control::SetAccessibleName(const std::string&) {
@@ -427,7 +450,7 @@ void Win32Control::SetSizeLimits(peers::Size, peers::Size) {
 }
 
 void Win32Control::SetFocus(bool byAccessKey) {
-  ::SetFocus(window_);
+  ::SetFocus(Window());
   if (byAccessKey) {
     // Keyboard use shows the focus rectangle and the access-key underlines.
     SendMessageW(GetAncestor(window_, GA_ROOT), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS | UISF_HIDEACCEL),
@@ -479,15 +502,27 @@ class Win32GroupBox : public Win32Control, public peers::GroupBoxPeer {
  public:
   Win32GroupBox() : Win32Control(kPanelClass, 0, WS_EX_CONTROLPARENT) {}
   void SetBounds(const peers::Rect& bounds) override {
-    Win32Control::SetBounds(bounds);
     outline_ = bounds;
-    if (frame_) SetWindowPos(frame_, HWND_BOTTOM, 0, 0, Scale(bounds.width), Scale(bounds.height), SWP_NOACTIVATE);
+    Win32Control::SetBounds(bounds);
+    // The frame fills the box; it is resized only when the box's size in
+    // pixels changes (with the DPI as well).
+    const SIZE size{Scale(bounds.width), Scale(bounds.height)};
+    if (frame_ && (size.cx != frameSize_.cx || size.cy != frameSize_.cy)) {
+      SetWindowPos(frame_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      frameSize_ = size;
+    }
   }
   void Created() override {
+    frameSize_ = {Scale(outline_.width), Scale(outline_.height)};
     frame_ = CreateWindowExW(0, WC_BUTTONW, caption_.c_str(), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0,
-                             Scale(outline_.width), Scale(outline_.height), Window(), nullptr,
-                             GetModuleHandleW(nullptr), nullptr);
-    SetWindowPos(frame_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                             frameSize_.cx, frameSize_.cy, Window(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+  }
+  // A window made in the box goes below its siblings, and one moved into it
+  // above them: the frame goes back below every control, which it would
+  // otherwise hide.
+  void ChildArrived() override {
+    if (frame_) SetWindowPos(frame_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   void SetCaption(const std::string& caption) override {
     // The system would make an access key of an '&': each is doubled.
@@ -506,7 +541,8 @@ class Win32GroupBox : public Win32Control, public peers::GroupBoxPeer {
  private:
   HWND frame_ = nullptr;
   std::wstring caption_;
-  peers::Rect outline_;  // the frame fills the box
+  peers::Rect outline_;  // the box's bounds, for a frame made later
+  SIZE frameSize_{};
 };
 
 // ---------------------------------------------------------------------------
@@ -518,7 +554,7 @@ class Win32Button : public Win32Control, public peers::ButtonPeer {
   void SetCaption(const std::string& caption) override {
     const std::wstring text = Wide(caption);
     accessKey_ = AccessKeyOf(caption);
-    SetWindowTextW(Window(), text.c_str());
+    SetShownText(text);
   }
   void Command(WORD code) override {
     if (code == BN_CLICKED) sink_.UserClicked();
@@ -538,11 +574,15 @@ class Win32CheckBox : public Win32Control, public peers::CheckBoxPeer {
   void SetCaption(const std::string& caption) override {
     const std::wstring text = Wide(caption);
     accessKey_ = AccessKeyOf(caption);
-    SetWindowTextW(Window(), text.c_str());
+    SetShownText(text);
   }
   // BM_SETCHECK sends no notification: only the user's changes are reported.
   void SetChecked(bool checked) override {
-    SendMessageW(Window(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    checked_ = checked;
+    if (Made()) SendMessageW(Window(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  }
+  void Created() override {
+    if (checked_) SendMessageW(Window(), BM_SETCHECK, BST_CHECKED, 0);
   }
   void Command(WORD code) override {
     if (code == BN_CLICKED) sink_.UserToggled(Checked());
@@ -554,6 +594,7 @@ class Win32CheckBox : public Win32Control, public peers::CheckBoxPeer {
   bool Checked() const { return SendMessageW(Window(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
   peers::CheckBoxSink& sink_;
   wchar_t accessKey_ = 0;
+  bool checked_ = false;  // as set, for a box not made yet
 };
 
 // ---------------------------------------------------------------------------
@@ -607,7 +648,7 @@ class Win32Edit : public Win32Control, public peers::EditPeer {
  private:
   void Show(const std::wstring& text) {
     showing_ = true;
-    SetWindowTextW(Window(), text.c_str());
+    SetShownText(text);
     showing_ = false;
   }
   peers::EditSink& sink_;
@@ -622,6 +663,15 @@ class Win32TrackBar : public Win32Control, public peers::TrackBarPeer {
   explicit Win32TrackBar(peers::TrackBarSink& sink)
       : Win32Control(TRACKBAR_CLASSW, TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS), sink_(sink) {}
   void SetRange(const peers::TrackBarState& state) override {
+    range_ = state;
+    if (Made()) ApplyRange();
+  }
+  void Created() override {
+    if (range_) ApplyRange();
+    else SendMessageW(Window(), TBM_SETTICFREQ, static_cast<WPARAM>(std::max(1, frequency_)), 0);
+  }
+  void ApplyRange() {
+    const peers::TrackBarState& state = *range_;
     // None of these messages notifies the parent.
     SendMessageW(Window(), TBM_SETRANGEMIN, FALSE, state.min);
     SendMessageW(Window(), TBM_SETRANGEMAX, FALSE, state.max);
@@ -632,16 +682,15 @@ class Win32TrackBar : public Win32Control, public peers::TrackBarPeer {
   }
   void SetTicks(const peers::TickState& ticks) override {
     frequency_ = ticks.frequency;
-    LONG_PTR style = GetWindowLongPtrW(Window(), GWL_STYLE);
-    style &= ~static_cast<LONG_PTR>(TBS_VERT | TBS_TOP | TBS_BOTH | TBS_NOTICKS | TBS_AUTOTICKS);
-    style |= ticks.vertical ? TBS_VERT : TBS_HORZ;
+    DWORD style = ticks.vertical ? TBS_VERT : TBS_HORZ;
     switch (ticks.marks) {
       case peers::TickMarks::BottomRight: style |= TBS_AUTOTICKS; break;  // TBS_BOTTOM and TBS_RIGHT are 0
       case peers::TickMarks::TopLeft: style |= TBS_AUTOTICKS | TBS_TOP; break;
       case peers::TickMarks::Both: style |= TBS_AUTOTICKS | TBS_BOTH; break;
       case peers::TickMarks::None: style |= TBS_NOTICKS; break;
     }
-    SetWindowLongPtrW(Window(), GWL_STYLE, style);
+    SetStyleBits(TBS_VERT | TBS_TOP | TBS_BOTH | TBS_NOTICKS | TBS_AUTOTICKS, style);
+    if (!Made()) return;
     SendMessageW(Window(), TBM_SETTICFREQ, static_cast<WPARAM>(std::max(1, frequency_)), 0);
     InvalidateRect(Window(), nullptr, TRUE);
   }
@@ -667,6 +716,7 @@ class Win32TrackBar : public Win32Control, public peers::TrackBarPeer {
  private:
   peers::TrackBarSink& sink_;
   int frequency_ = 1;
+  std::optional<peers::TrackBarState> range_;  // as set last
 };
 
 // ---------------------------------------------------------------------------
@@ -676,26 +726,24 @@ class Win32Label : public Win32Control, public peers::LabelPeer {
  public:
   explicit Win32Label(peers::LabelSink& sink) : Win32Control(WC_STATICW, SS_LEFT | SS_NOPREFIX), sink_(sink) {}
   void SetCaption(const std::string& caption, bool accessKey) override {
-    const std::wstring text = Wide(caption);
-    LONG_PTR style = GetWindowLongPtrW(Window(), GWL_STYLE);
-    if (accessKey) style &= ~static_cast<LONG_PTR>(SS_NOPREFIX);
-    else style |= SS_NOPREFIX;
-    SetWindowLongPtrW(Window(), GWL_STYLE, style);
+    SetStyleBits(SS_NOPREFIX, accessKey ? 0 : SS_NOPREFIX);
     accessKey_ = accessKey ? AccessKeyOf(caption) : 0;
-    SetWindowTextW(Window(), text.c_str());
+    SetShownText(Wide(caption));
   }
   // Windows pairs a label with the control after it: nothing to keep here.
   void SetFocusControl(peers::ControlPeer*) override {}
   peers::Size TextExtent(const std::string& text) const override {
+    // Measured on the screen, in the label's font: the label's own window
+    // need not be made for it.
     const std::wstring wide = Wide(text);
-    HDC dc = GetDC(Window());
+    HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, Font());
     SIZE size{};
     GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);
-    ReleaseDC(Window(), dc);
+    ReleaseDC(nullptr, dc);
     return {Unscale(size.cx), Unscale(metrics.tmHeight)};
   }
   wchar_t AccessKey() const override { return accessKey_; }
@@ -717,7 +765,7 @@ class Win32Image : public Win32Control, public peers::ImagePeer {
   void ShowImage(const peers::IndexedImage& image) override {
     image_ = image;
     shown_ = true;
-    InvalidateRect(Window(), nullptr, TRUE);
+    if (Made()) InvalidateRect(Window(), nullptr, TRUE);
   }
 
   static void Paint(HWND window, HDC dc) {
