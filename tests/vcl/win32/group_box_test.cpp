@@ -46,27 +46,14 @@ TEST_P(GroupBoxFrame, StandsBehindEveryControlInTheBox) {
   box.SetCaption("Box");
   label.SetCaption("Label");
   second.SetCaption("Second");
-  switch (GetParam()) {
-    case Order::BoxPlacedFirst:
-      box.SetParent(&form);
-      box.SetBounds(8, 8, 200, 100);
-      label.SetParent(&box);
-      label.SetBounds(10, 20, 60, 13);
-      break;
-    case Order::LabelMadeBeforeParent:
-      ASSERT_NE(win32::WindowOf(label), nullptr);
-      box.SetParent(&form);
-      box.SetBounds(8, 8, 200, 100);
-      label.SetParent(&box);
-      label.SetBounds(10, 20, 60, 13);
-      break;
-    case Order::LabelPlacedFirst:
-      box.SetParent(&form);
-      label.SetParent(&box);
-      label.SetBounds(10, 20, 60, 13);
-      box.SetBounds(8, 8, 200, 100);
-      break;
+  if (GetParam() == Order::LabelMadeBeforeParent) {
+    ASSERT_NE(win32::WindowOf(label), nullptr);
   }
+  box.SetParent(&form);
+  if (GetParam() != Order::LabelPlacedFirst) box.SetBounds(8, 8, 200, 100);
+  label.SetParent(&box);
+  label.SetBounds(10, 20, 60, 13);
+  if (GetParam() == Order::LabelPlacedFirst) box.SetBounds(8, 8, 200, 100);
   second.SetParent(&box);
   second.SetBounds(10, 50, 60, 13);
   driver.ShowActive(form);
