@@ -733,17 +733,17 @@ class Win32Label : public Win32Control, public peers::LabelPeer {
   // Windows pairs a label with the control after it: nothing to keep here.
   void SetFocusControl(peers::ControlPeer*) override {}
   peers::Size TextExtent(const std::string& text) const override {
-    // Measured on the screen, in the label's font: the label's own window
-    // need not be made for it.
+    // Measured in the label's font on a memory device context of the
+    // screen's kind, made once: the label's own window need not be made for
+    // it, and no window's visible region is asked for.
+    static const HDC dc = CreateCompatibleDC(nullptr);
     const std::wstring wide = Wide(text);
-    HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, Font());
     SIZE size{};
     GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);
     TEXTMETRICW metrics{};
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
     return {Unscale(size.cx), Unscale(metrics.tmHeight)};
   }
   wchar_t AccessKey() const override { return accessKey_; }

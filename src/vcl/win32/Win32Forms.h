@@ -175,7 +175,8 @@ class Win32Form : public Win32Control, public peers::FormPeer {
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     Rescale();
     SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
-    ApplySize();
+    frameWaiting_ = true;
+    Settle();
     if (IsWindowVisible(frame_) && !IsIconic(frame_)) FitClientArea();
     InvalidateRect(frame_, nullptr, TRUE);
   }
@@ -192,6 +193,7 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   void SetVisible(bool visible) override {
     const bool shown = IsWindowVisible(frame_);
     if (visible && !shown) {
+      Settle();
       sink.AboutToShow();
       ShowWindow(frame_, SW_SHOW);
       UpdateWindow(frame_);
@@ -210,22 +212,18 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   void SetCaption(const std::string& caption) override { SetWindowTextW(frame_, Wide(caption).c_str()); }
   void SetClientSize(peers::Size size) override {
     size_ = size;
-    ApplySize();
+    FrameChanged(false);
   }
   void SetFrame(const peers::WindowFrame& frame) override {
     frame_style_ = frame;
-    SetWindowLongPtrW(frame_, GWL_STYLE, static_cast<LONG_PTR>(Style() | (GetWindowLongPtrW(frame_, GWL_STYLE) & WS_VISIBLE)));
-    // Not activated here: a window activated while it is still empty and
-    // hidden gives its focus to no control when it is shown.
-    SetWindowPos(frame_, nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-    ApplySize();
+    FrameChanged(true);
   }
   void SetColor(peers::WindowColor color) override {
     background = GetSysColorBrush(color == peers::WindowColor::Window ? COLOR_WINDOW : COLOR_BTNFACE);
     InvalidateRect(frame_, nullptr, TRUE);
   }
   void CentreOnScreen() override {
+    Settle();
     RECT outer{};
     GetWindowRect(frame_, &outer);
     const int width = outer.right - outer.left;
@@ -238,8 +236,8 @@ class Win32Form : public Win32Control, public peers::FormPeer {
     if (menu_) menu_->shownIn = nullptr;
     menu_ = static_cast<Win32MainMenu*>(menu);
     if (menu_) menu_->shownIn = frame_;
-    ::SetMenu(frame_, menu_ ? menu_->bar : nullptr);
-    ApplySize();
+    menuChanged_ = true;
+    FrameChanged(false);
   }
   void SetTabChain(const std::vector<peers::ControlPeer*>& chain) override {
     // The dialog manager visits the controls of a parent in their z-order,
@@ -301,13 +299,37 @@ class Win32Form : public Win32Control, public peers::FormPeer {
     }
     return style;
   }
-  void ApplySize() {
+  // The frame's style, menu and size wait while the window is hidden, and
+  // are set together when it is shown (or measured): each change of a
+  // frame makes the system work out its borders, caption and menu bar
+  // again, which under Wine costs dozens of round trips to wineserver.
+  void FrameChanged(bool style) {
+    styleChanged_ = styleChanged_ || style;
+    frameWaiting_ = true;
+    if (IsWindowVisible(frame_)) Settle();
+  }
+  void Settle() {
+    if (!frameWaiting_) return;
+    frameWaiting_ = false;
+    if (styleChanged_) {
+      const LONG_PTR visible = GetWindowLongPtrW(frame_, GWL_STYLE) & WS_VISIBLE;
+      SetWindowLongPtrW(frame_, GWL_STYLE, static_cast<LONG_PTR>(Style()) | visible);
+    }
+    if (menuChanged_) ::SetMenu(frame_, menu_ ? menu_->bar : nullptr);
+    ApplySize(styleChanged_);
+    styleChanged_ = menuChanged_ = false;
+  }
+  // Sizes the frame for the client area; `frameChanged`: its style changed
+  // since it was last sized.
+  void ApplySize(bool frameChanged = false) {
     RECT rect{0, 0, Scale(size_.width), Scale(size_.height)};
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(frame_, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(frame_, GWL_EXSTYLE));
     AdjustWindowRectEx(&rect, style, menu_ != nullptr, exStyle);
+    // Not activated here: a window activated while it is still empty and
+    // hidden gives its focus to no control when it is shown.
     SetWindowPos(frame_, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | (frameChanged ? SWP_FRAMECHANGED : 0));
     // A menu bar that wraps onto a second line takes client height: ask
     // again with the bar as it is now.
     RECT client{};
@@ -338,6 +360,9 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   }
 
   HWND frame_ = nullptr;
+  bool frameWaiting_ = false;  // style, menu or size set while hidden
+  bool styleChanged_ = false;
+  bool menuChanged_ = false;
   Win32MainMenu* menu_ = nullptr;
   peers::Size size_;
   peers::WindowFrame frame_style_;
