@@ -78,6 +78,15 @@ class Win32Control : public virtual peers::ControlPeer {
   // Called once the window of a child control is made in this one, or moved
   // into it.
   virtual void ChildArrived() {}
+  // Called on every control of a form as the form is about to be shown.
+  virtual void FormShowing() {}
+
+ public:
+  // Tells this control and every control inside it that their form is
+  // about to be shown.
+  void TellFormShowing();
+
+ protected:
   // Whether the window is made yet.
   bool Made() const { return window_ != nullptr; }
   // The window's text, and the bits of its style in `mask`: set on the

@@ -313,6 +313,11 @@ void Win32Control::SetBounds(const peers::Rect& bounds) {
   placed_ = scaled;
 }
 
+void Win32Control::TellFormShowing() {
+  FormShowing();
+  for (Win32Control* child : children_) child->TellFormShowing();
+}
+
 void Win32Control::Rescale() {
   for (Win32Control* child : children_) child->RescaleBounds();
   ApplyFont();
@@ -518,11 +523,23 @@ class Win32GroupBox : public Win32Control, public peers::GroupBoxPeer {
                              frameSize_.cx, frameSize_.cy, Window(), nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   }
-  // A window made in the box goes below its siblings, and one moved into it
-  // above them: the frame goes back below every control, which it would
-  // otherwise hide.
+  // The frame stands behind every control in the box, which it would
+  // otherwise hide; but a window made in the box goes below its siblings,
+  // and one moved into it above them. While the box cannot be seen the frame
+  // goes back below them once, as its form is shown, rather than after each.
   void ChildArrived() override {
-    if (frame_) SetWindowPos(frame_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    frameAbove_ = true;
+    if (IsWindowVisible(Window())) SendFrameBack();
+  }
+  void FormShowing() override { SendFrameBack(); }
+  void SetVisible(bool visible) override {
+    Win32Control::SetVisible(visible);
+    if (visible) SendFrameBack();
+  }
+  void SendFrameBack() {
+    if (!frame_ || !frameAbove_) return;
+    SetWindowPos(frame_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    frameAbove_ = false;
   }
   void SetCaption(const std::string& caption) override {
     // The system would make an access key of an '&': each is doubled.
@@ -543,6 +560,7 @@ class Win32GroupBox : public Win32Control, public peers::GroupBoxPeer {
   std::wstring caption_;
   peers::Rect outline_;  // the box's bounds, for a frame made later
   SIZE frameSize_{};
+  bool frameAbove_ = false;  // a control arrived since the frame went back
 };
 
 // ---------------------------------------------------------------------------

@@ -194,6 +194,7 @@ class Win32Form : public Win32Control, public peers::FormPeer {
     const bool shown = IsWindowVisible(frame_);
     if (visible && !shown) {
       Settle();
+      for (Win32Control* child : Children()) child->TellFormShowing();
       sink.AboutToShow();
       ShowWindow(frame_, SW_SHOW);
       UpdateWindow(frame_);

@@ -33,6 +33,7 @@ enum class Order {
   BoxPlacedFirst,        // the box's window is made, then the label's in it
   LabelMadeBeforeParent, // the label's window is made first, then moved in
   LabelPlacedFirst,      // the label is placed before the box itself is
+  LabelsArriveWhileShown,  // the box is on the screen as the labels arrive
 };
 
 class GroupBoxFrame : public vcl_rules::RuleTest, public ::testing::WithParamInterface<Order> {};
@@ -51,12 +52,13 @@ TEST_P(GroupBoxFrame, StandsBehindEveryControlInTheBox) {
   }
   box.SetParent(&form);
   if (GetParam() != Order::LabelPlacedFirst) box.SetBounds(8, 8, 200, 100);
+  if (GetParam() == Order::LabelsArriveWhileShown) driver.ShowActive(form);
   label.SetParent(&box);
   label.SetBounds(10, 20, 60, 13);
   if (GetParam() == Order::LabelPlacedFirst) box.SetBounds(8, 8, 200, 100);
   second.SetParent(&box);
   second.SetBounds(10, 50, 60, 13);
-  driver.ShowActive(form);
+  if (GetParam() != Order::LabelsArriveWhileShown) driver.ShowActive(form);
 
   const HWND frame = FrameOf(win32::WindowOf(box));
   ASSERT_NE(frame, nullptr);
@@ -74,6 +76,6 @@ TEST_P(GroupBoxFrame, StandsBehindEveryControlInTheBox) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, GroupBoxFrame,
                          ::testing::Values(Order::BoxPlacedFirst, Order::LabelMadeBeforeParent,
-                                           Order::LabelPlacedFirst));
+                                           Order::LabelPlacedFirst, Order::LabelsArriveWhileShown));
 
 }  // namespace
