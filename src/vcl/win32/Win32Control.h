@@ -19,10 +19,12 @@ namespace vcl::win32 {
 class Win32Control : public virtual peers::ControlPeer {
  public:
   // The window of `windowClass` with `style` (WS_CHILD is added). It is made
-  // when the control is first placed in a parent, straight into the
-  // parent's client area at its place, with its text and style; or earlier
-  // where something needs it, in its parent or, without one, hidden in a
-  // parking window until the control gets a parent.
+  // straight into the parent's client area at the control's place, with its
+  // text and style: when the form is shown, in the order of the Tab key's
+  // chain (the order of the windows) and then the rest; on a form already
+  // on the screen, when the control is placed in it; or earlier where
+  // something needs it, in its parent or, without one, hidden in a parking
+  // window until the control gets a parent.
   Win32Control(const wchar_t* windowClass, DWORD style, DWORD exStyle = 0);
   ~Win32Control() override;
   Win32Control(const Win32Control&) = delete;
@@ -80,6 +82,8 @@ class Win32Control : public virtual peers::ControlPeer {
   virtual void ChildArrived() {}
   // Called on every control of a form as the form is about to be shown.
   virtual void FormShowing() {}
+  // Whether the form the control is on is on the screen.
+  virtual bool OnScreen() const { return parent_ && parent_->OnScreen(); }
 
  public:
   // Tells this control and every control inside it that their form is

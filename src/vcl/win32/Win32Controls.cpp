@@ -286,9 +286,9 @@ void Win32Control::SetParent(peers::ControlPeer* parent) {
   }
   parent_ = container;
   if (parent_) parent_->children_.push_back(this);
-  // Not made yet: it is, once placed in its parent.
   if (!window_) {
     ApplyFont();
+    if (OnScreen()) Make();
     return;
   }
   ::SetParent(window_, parent_ ? parent_->ClientArea() : ParkingWindow());
@@ -304,7 +304,7 @@ void Win32Control::SetBounds(const peers::Rect& bounds) {
   // parent; and a window is not moved to where it is already.
   if (!parent_) return;
   if (!window_) {
-    Make();
+    if (OnScreen()) Make();
     return;
   }
   const peers::Rect scaled = Scaled();
@@ -314,8 +314,11 @@ void Win32Control::SetBounds(const peers::Rect& bounds) {
 }
 
 void Win32Control::TellFormShowing() {
-  FormShowing();
+  // Each container first, then what it holds, and the container told last,
+  // with every window in it made.
+  if (!window_ && parent_) Make();
   for (Win32Control* child : children_) child->TellFormShowing();
+  FormShowing();
 }
 
 void Win32Control::Rescale() {

@@ -183,6 +183,7 @@ class Win32Form : public Win32Control, public peers::FormPeer {
 
   HWND Frame() const { return frame_; }
   HWND ClientArea() const override { return frame_; }
+  bool OnScreen() const override { return IsWindowVisible(frame_) != FALSE; }
 
   void SetParent(peers::ControlPeer*) override {}
   void SetBounds(const peers::Rect& bounds) override {
