@@ -248,21 +248,35 @@ class Win32Form : public Win32Control, public peers::FormPeer {
     // when the chain first enters it, goes right behind the one before it.
     // So the chain's first control is also the dialog manager's first, the
     // one that takes the focus when the window first becomes active.
-    std::map<HWND, HWND> lastOfParent;
-    std::set<HWND> placed;
+    // The windows of the chain's controls are made here, if not yet, in the
+    // chain's order: each goes below those made before it, so that a new
+    // window already stands where the chain puts it.
+    std::vector<std::vector<HWND>> paths;  // each control, then its containers up to the form
+    std::set<HWND> inChain;
     for (peers::ControlPeer* peer : chain) {
       auto* control = dynamic_cast<Win32Control*>(peer);
       if (!control) continue;
-      std::vector<HWND> path;  // the control, then its containers up to the form
-      for (HWND node = control->Window(); node && node != frame_; node = GetParent(node)) path.push_back(node);
+      std::vector<HWND>& path = paths.emplace_back();
+      for (HWND node = control->Window(); node && node != frame_; node = GetParent(node)) {
+        path.push_back(node);
+        inChain.insert(node);
+      }
+    }
+    std::map<HWND, HWND> lastOfParent;
+    std::set<HWND> placed;
+    for (const std::vector<HWND>& path : paths) {
       for (auto node = path.rbegin(); node != path.rend(); ++node) {
         if (!placed.insert(*node).second) continue;
         const HWND parent = GetParent(*node);
         auto found = lastOfParent.find(parent);
         const HWND before = found == lastOfParent.end() ? nullptr : found->second;
         // The chain is set again as each control of the window arrives: the
-        // controls already in their places are left there.
-        if (GetWindow(*node, GW_HWNDPREV) != before) {
+        // controls already in their places are left there. Windows outside
+        // the chain (labels, a group box's frame) take no Tab stop, and
+        // where they stand among the chain's does not count.
+        HWND previous = GetWindow(*node, GW_HWNDPREV);
+        while (previous && !inChain.count(previous)) previous = GetWindow(previous, GW_HWNDPREV);
+        if (previous != before) {
           SetWindowPos(*node, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         }
         lastOfParent[parent] = *node;
