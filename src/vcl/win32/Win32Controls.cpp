@@ -300,8 +300,9 @@ void Win32Control::SetParent(peers::ControlPeer* parent) {
 
 void Win32Control::SetBounds(const peers::Rect& bounds) {
   bounds_ = bounds;
-  // A control waiting in the parking window is placed when it gets a
-  // parent; and a window is not moved to where it is already.
+  // A control without a parent is placed when it gets one; one whose window
+  // is not made yet is made at its place once its form is on the screen;
+  // and a window is not moved to where it is already.
   if (!parent_) return;
   if (!window_) {
     if (OnScreen()) Make();
