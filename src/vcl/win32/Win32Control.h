@@ -93,6 +93,8 @@ class Win32Control : public virtual peers::ControlPeer {
  protected:
   // Whether the window is made yet.
   bool Made() const { return window_ != nullptr; }
+  // The control's place in its parent, at 96 DPI.
+  const peers::Rect& Bounds() const { return bounds_; }
   // The window's text, and the bits of its style in `mask`: set on the
   // window, or kept for it until it is made.
   void SetShownText(const std::wstring& text);

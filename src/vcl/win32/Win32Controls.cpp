@@ -511,7 +511,6 @@ class Win32GroupBox : public Win32Control, public peers::GroupBoxPeer {
  public:
   Win32GroupBox() : Win32Control(kPanelClass, 0, WS_EX_CONTROLPARENT) {}
   void SetBounds(const peers::Rect& bounds) override {
-    outline_ = bounds;
     Win32Control::SetBounds(bounds);
     // The frame fills the box; it is resized only when the box's size in
     // pixels changes (with the DPI as well).
@@ -522,7 +521,7 @@ class Win32GroupBox : public Win32Control, public peers::GroupBoxPeer {
     }
   }
   void Created() override {
-    frameSize_ = {Scale(outline_.width), Scale(outline_.height)};
+    frameSize_ = {Scale(Bounds().width), Scale(Bounds().height)};
     frame_ = CreateWindowExW(0, WC_BUTTONW, caption_.c_str(), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0,
                              frameSize_.cx, frameSize_.cy, Window(), nullptr, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
@@ -562,7 +561,6 @@ class Win32GroupBox : public Win32Control, public peers::GroupBoxPeer {
  private:
   HWND frame_ = nullptr;
   std::wstring caption_;
-  peers::Rect outline_;  // the box's bounds, for a frame made later
   SIZE frameSize_{};
   bool frameAbove_ = false;  // a control arrived since the frame went back
 };
