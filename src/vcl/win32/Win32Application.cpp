@@ -76,7 +76,8 @@ class Win32Application : public peers::ApplicationPeer {
     const HICON icon = IconFromImage(image);
     if (!icon) return false;
     ShowIcon(ApplicationWindow(), icon);
-    for (Win32Form* form : Forms()) ShowIcon(form->Frame(), icon);
+    for (Win32Form* form : Forms())
+      if (const HWND frame = form->FrameIfMade()) ShowIcon(frame, icon);
     // No window shows the one before any more.
     if (ProgramIcon()) DestroyIcon(ProgramIcon());
     ProgramIcon() = icon;

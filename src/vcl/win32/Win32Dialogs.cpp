@@ -19,7 +19,7 @@ namespace {
 // A hidden window would hide the dialog it owns with it.
 HWND DialogOwner(peers::FormPeer* owner) {
   if (auto* form = dynamic_cast<Win32Form*>(owner))
-    if (IsWindowVisible(form->Frame())) return form->Frame();
+    if (form->OnScreen()) return form->Frame();
   return GetActiveWindow();
 }
 

@@ -40,7 +40,7 @@ HWND FormToActivate() {
   HWND last = GetLastActivePopup(application);
   if (last && last != application && IsWindowVisible(last)) return last;
   for (Win32Form* form : Forms())
-    if (IsWindowVisible(form->Frame())) return form->Frame();
+    if (form->OnScreen()) return form->Frame();
   return nullptr;
 }
 
@@ -67,7 +67,7 @@ void SetApplicationTitle(const std::wstring& title) {
 
 void UpdateTaskbarButton() {
   bool shown = false;
-  for (Win32Form* form : Forms()) shown = shown || IsWindowVisible(form->Frame());
+  for (Win32Form* form : Forms()) shown = shown || form->OnScreen();
   const HWND application = ApplicationWindow();
   if (shown != (IsWindowVisible(application) != FALSE)) ShowWindow(application, shown ? SW_SHOWNOACTIVATE : SW_HIDE);
 }

@@ -5,7 +5,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -139,20 +142,17 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 class Win32Form : public Win32Control, public peers::FormPeer {
  public:
-  explicit Win32Form(peers::FormSink& sink) : Win32Control(kPanelClass, 0), sink(sink) {
-    // A top-level window of its own class in place of the child window the
-    // base made: the controls go straight into its client area.
-    frame_ = CreateWindowExW(WS_EX_CONTROLPARENT, kFormClass, L"", Style(), CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
-                             ApplicationWindow(), nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    if (const HICON icon = ProgramIcon()) ShowIcon(frame_, icon);
-    Forms().insert(this);
-  }
+  // The frame window is made when something first needs it: by then the
+  // window's description has usually set its caption, border, buttons, menu
+  // and client size, and the frame is made as it is to be rather than made
+  // plain and then changed, each change a round trip (under Wine dozens).
+  explicit Win32Form(peers::FormSink& sink) : Win32Control(kPanelClass, 0), sink(sink) { Forms().insert(this); }
   ~Win32Form() override {
     Forms().erase(this);
+    if (menu_) menu_->shownIn = nullptr;
+    if (!frame_) return;
     ShowWindow(frame_, SW_HIDE);
     UpdateTaskbarButton();
-    if (menu_) menu_->shownIn = nullptr;
     ::SetMenu(frame_, nullptr);
     SetWindowLongPtrW(frame_, GWLP_USERDATA, 0);
     RemovePropW(frame_, kLastFocusProperty);
@@ -181,19 +181,32 @@ class Win32Form : public Win32Control, public peers::FormPeer {
     InvalidateRect(frame_, nullptr, TRUE);
   }
 
-  HWND Frame() const { return frame_; }
-  HWND ClientArea() const override { return frame_; }
-  bool OnScreen() const override { return IsWindowVisible(frame_) != FALSE; }
+  // The frame window, made now if it is not yet.
+  HWND Frame() const {
+    if (!frame_) MakeFrame();
+    return frame_;
+  }
+  // The frame window, or null while it is not made.
+  HWND FrameIfMade() const { return frame_; }
+  HWND ClientArea() const override { return Frame(); }
+  bool OnScreen() const override { return frame_ && IsWindowVisible(frame_); }
 
   void SetParent(peers::ControlPeer*) override {}
   void SetBounds(const peers::Rect& bounds) override {
-    SetWindowPos(frame_, nullptr, Scale(bounds.left), Scale(bounds.top), 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    place_ = POINT{bounds.left, bounds.top};
+    if (frame_) {
+      SetWindowPos(frame_, nullptr, Scale(bounds.left), Scale(bounds.top), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
   }
-  void SetEnabled(bool enabled) override { EnableWindow(frame_, enabled); }
+  void SetEnabled(bool enabled) override {
+    enabled_ = enabled;
+    if (frame_) EnableWindow(frame_, enabled);
+  }
   void SetVisible(bool visible) override {
-    const bool shown = IsWindowVisible(frame_);
+    const bool shown = OnScreen();
     if (visible && !shown) {
+      Frame();
       Settle();
       for (Win32Control* child : Children()) child->TellFormShowing();
       sink.AboutToShow();
@@ -207,11 +220,14 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   }
   void SetFont(const peers::FontSpec& font) override {
     Win32Control::SetFont(font);
-    SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+    if (frame_) SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   }
-  void SetFocus(bool) override { ::SetFocus(frame_); }
+  void SetFocus(bool) override { ::SetFocus(Frame()); }
 
-  void SetCaption(const std::string& caption) override { SetWindowTextW(frame_, Wide(caption).c_str()); }
+  void SetCaption(const std::string& caption) override {
+    caption_ = Wide(caption);
+    if (frame_) SetWindowTextW(frame_, caption_.c_str());
+  }
   void SetClientSize(peers::Size size) override {
     size_ = size;
     FrameChanged(false);
@@ -222,9 +238,10 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   }
   void SetColor(peers::WindowColor color) override {
     background = GetSysColorBrush(color == peers::WindowColor::Window ? COLOR_WINDOW : COLOR_BTNFACE);
-    InvalidateRect(frame_, nullptr, TRUE);
+    if (frame_) InvalidateRect(frame_, nullptr, TRUE);
   }
   void CentreOnScreen() override {
+    Frame();
     Settle();
     RECT outer{};
     GetWindowRect(frame_, &outer);
@@ -238,10 +255,11 @@ class Win32Form : public Win32Control, public peers::FormPeer {
     if (menu_) menu_->shownIn = nullptr;
     menu_ = static_cast<Win32MainMenu*>(menu);
     if (menu_) menu_->shownIn = frame_;
-    menuChanged_ = true;
+    menuChanged_ = frame_ != nullptr;
     FrameChanged(false);
   }
   void SetTabChain(const std::vector<peers::ControlPeer*>& chain) override {
+    const HWND frame = Frame();
     // The dialog manager visits the controls of a parent in their z-order,
     // and the controls inside a container (the group box) where the
     // container stands among its siblings: each control, and each container
@@ -257,7 +275,7 @@ class Win32Form : public Win32Control, public peers::FormPeer {
       auto* control = dynamic_cast<Win32Control*>(peer);
       if (!control) continue;
       std::vector<HWND>& path = paths.emplace_back();
-      for (HWND node = control->Window(); node && node != frame_; node = GetParent(node)) {
+      for (HWND node = control->Window(); node && node != frame; node = GetParent(node)) {
         path.push_back(node);
         inChain.insert(node);
       }
@@ -295,16 +313,42 @@ class Win32Form : public Win32Control, public peers::FormPeer {
     ::SetFocus(usable(target) ? target : frame_);
   }
   void Activate(bool raise) override {
-    if (raise) SetWindowPos(frame_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetForegroundWindow(frame_);
-    SetActiveWindow(frame_);
+    const HWND frame = Frame();
+    if (raise) SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(frame);
+    SetActiveWindow(frame);
   }
-  void Close() override { SendMessageW(frame_, WM_CLOSE, 0, 0); }
+  void Close() override { SendMessageW(Frame(), WM_CLOSE, 0, 0); }
 
   peers::FormSink& sink;
   HBRUSH background = GetSysColorBrush(COLOR_BTNFACE);
 
  private:
+  static constexpr DWORD kExStyle = WS_EX_CONTROLPARENT;
+  // Makes the frame as the settings so far describe it: a top-level window
+  // of its own class in place of the child window the base would make, so
+  // that the controls go straight into its client area.
+  void MakeFrame() const {
+    RegisterClasses();
+    const DWORD style = Style() | (enabled_ ? 0 : WS_DISABLED);
+    RECT outer{0, 0, Scale(size_.width), Scale(size_.height)};
+    AdjustWindowRectEx(&outer, style, menu_ != nullptr, kExStyle);
+    frame_ = CreateWindowExW(kExStyle, kFormClass, caption_.c_str(), style,
+                             place_ ? Scale(place_->x) : CW_USEDEFAULT, place_ ? Scale(place_->y) : CW_USEDEFAULT,
+                             outer.right - outer.left, outer.bottom - outer.top, ApplicationWindow(),
+                             menu_ ? menu_->bar : nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!frame_) {
+      std::fprintf(stderr, "varnick: cannot make a window (error %lu)\n", GetLastError());
+      std::abort();
+    }
+    SetWindowLongPtrW(frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (const HICON icon = ProgramIcon()) ShowIcon(frame_, icon);
+    if (Font()) SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+    if (menu_) {
+      menu_->shownIn = frame_;
+      GrowForMenuBar();
+    }
+  }
   DWORD Style() const {
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
     if (!frame_style_.fixedSize) style |= WS_THICKFRAME;
@@ -320,6 +364,7 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   // frame makes the system work out its borders, caption and menu bar
   // again, which under Wine costs dozens of round trips to wineserver.
   void FrameChanged(bool style) {
+    if (!frame_) return;  // made with them
     styleChanged_ = styleChanged_ || style;
     frameWaiting_ = true;
     if (IsWindowVisible(frame_)) Settle();
@@ -346,12 +391,17 @@ class Win32Form : public Win32Control, public peers::FormPeer {
     // hidden gives its focus to no control when it is shown.
     SetWindowPos(frame_, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | (frameChanged ? SWP_FRAMECHANGED : 0));
-    // A menu bar that wraps onto a second line takes client height: ask
-    // again with the bar as it is now.
+    GrowForMenuBar();
+  }
+  // A menu bar that wraps onto a second line takes client height that the
+  // reckoning of the frame leaves out: the frame grows by what is missing,
+  // asked of the bar as it is now.
+  void GrowForMenuBar() const {
+    if (!menu_) return;
     RECT client{};
     GetClientRect(frame_, &client);
     const int missing = Scale(size_.height) - (client.bottom - client.top);
-    if (menu_ && missing > 0) {
+    if (missing > 0) {
       RECT outer{};
       GetWindowRect(frame_, &outer);
       SetWindowPos(frame_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + missing,
@@ -375,10 +425,13 @@ class Win32Form : public Win32Control, public peers::FormPeer {
                  outer.bottom - outer.top + missingHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
-  HWND frame_ = nullptr;
+  mutable HWND frame_ = nullptr;
   bool frameWaiting_ = false;  // style, menu or size set while hidden
   bool styleChanged_ = false;
   bool menuChanged_ = false;
+  std::wstring caption_;
+  std::optional<POINT> place_;  // where the frame goes, at 96 DPI (the system's choice until set)
+  bool enabled_ = true;
   Win32MainMenu* menu_ = nullptr;
   peers::Size size_;
   peers::WindowFrame frame_style_;

@@ -1,6 +1,7 @@
-// A window's frame (its border, buttons, menu bar) and client size, set
-// while the window is hidden or while it is shown, in any order: once shown,
-// the frame is as set and the client area exactly the size given.
+// A window's frame (its border, buttons, menu bar), client size, place and
+// caption, set before its window is made, while it is hidden or while it is
+// shown: once shown, the frame is as set and the client area exactly the
+// size given.
 #include "driver.h"
 // After the class library's names, which windows.h would turn into numbers.
 #include <windows.h>
@@ -14,11 +15,18 @@ namespace {
 
 using namespace vcl;
 
+// When the settings come.
+enum class At {
+  Start,   // before the window is made
+  Hidden,  // after it is made, while it is hidden
+  Shown,   // after it is shown
+};
+
 struct Steps {
   const char* name;
   bool menu;
   bool fixed;
-  bool whileShown;  // the settings come after the window is shown
+  At at;
 };
 
 class Frame : public vcl_rules::RuleTest, public ::testing::WithParamInterface<Steps> {};
@@ -36,10 +44,16 @@ TEST_P(Frame, IsAsSetOnceShownWithTheClientAreaOfTheSizeGiven) {
     form.SetProperty("BorderIcons", PropValue::Set({"biSystemMenu", "biMinimize"}));
     if (steps.menu) form.SetMenu(&menu);
     form.SetClientHeight(150);
+    form.SetCaption("Framed");
+    form.SetLeft(40);
+    form.SetTop(30);
   };
-  if (!steps.whileShown) set();
+  if (steps.at == At::Hidden) {
+    ASSERT_NE(win32::WindowOf(form), nullptr);
+  }
+  if (steps.at != At::Shown) set();
   driver.ShowActive(form);
-  if (steps.whileShown) set();
+  if (steps.at == At::Shown) set();
 
   const HWND frame = win32::WindowOf(form);
   RECT client{};
@@ -52,13 +66,20 @@ TEST_P(Frame, IsAsSetOnceShownWithTheClientAreaOfTheSizeGiven) {
   EXPECT_NE(style & WS_MINIMIZEBOX, 0);
   EXPECT_EQ(style & WS_MAXIMIZEBOX, 0);
   EXPECT_TRUE(IsWindowVisible(frame));
+  EXPECT_EQ(win32::WindowText(frame), "Framed");
+  RECT outer{};
+  GetWindowRect(frame, &outer);
+  EXPECT_EQ(outer.left, 40);
+  EXPECT_EQ(outer.top, 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, Frame,
-                         ::testing::Values(Steps{"HiddenWithMenu", true, true, false},
-                                           Steps{"HiddenSizeableWithoutMenu", false, false, false},
-                                           Steps{"ShownWithMenu", true, true, true},
-                                           Steps{"ShownSizeableWithoutMenu", false, false, true}),
+                         ::testing::Values(Steps{"StartWithMenu", true, true, At::Start},
+                                           Steps{"StartSizeableWithoutMenu", false, false, At::Start},
+                                           Steps{"HiddenWithMenu", true, true, At::Hidden},
+                                           Steps{"HiddenSizeableWithoutMenu", false, false, At::Hidden},
+                                           Steps{"ShownWithMenu", true, true, At::Shown},
+                                           Steps{"ShownSizeableWithoutMenu", false, false, At::Shown}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
