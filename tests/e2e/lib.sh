@@ -267,6 +267,20 @@ same_pixels() {
   [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = "0" ]
 }
 
+# Saves the first picture of a window's icon (_NET_WM_ICON: width, height,
+# then one ARGB value a pixel, row by row) as a picture file; fails when the
+# window has no icon.
+window_icon() {
+  xprop -id "$1" -notype 32c _NET_WM_ICON | tr -c '0-9\n' ' ' | awk '
+    { for (i = 1; i <= NF; i++) v[n++] = $i }
+    END {
+      if (n < 2 || n < 2 + v[0] * v[1]) exit 1
+      printf "P3\n%d %d\n255\n", v[0], v[1]
+      for (i = 2; i < 2 + v[0] * v[1]; i++)
+        printf "%d %d %d\n", int(v[i] / 65536) % 256, int(v[i] / 256) % 256, v[i] % 256
+    }' > "$2.ppm" && convert "$2.ppm" "$2" && rm -f "$2.ppm"
+}
+
 # Whether the icon view shows the picture: grabs it anew into $WORK/view.png.
 view_shows() {
   grab_icon_view "$WORK/view.png" && same_pixels "$WORK/view.png" "$1"

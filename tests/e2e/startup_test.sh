@@ -31,8 +31,10 @@ xprop -id "$MAIN_WINDOW" WM_NORMAL_HINTS | grep -q "program specified minimum si
 xprop -id "$MAIN_WINDOW" WM_NORMAL_HINTS | grep -q "program specified maximum size: 523 by $height" ||
   fail "no fixed maximum size"
 
-# The main icon is the window's icon, at 32 x 32.
-xprop -id "$MAIN_WINDOW" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "the window carries no 32 x 32 icon"
+# The main icon is the window's icon, pixel for pixel.
+convert "$(dirname "$0")/../../resources/mainicon.bmp" "$WORK/mainicon.png"
+window_icon "$MAIN_WINDOW" "$WORK/window-icon.png" || fail "the window carries no icon"
+same_pixels "$WORK/window-icon.png" "$WORK/mainicon.png" || fail "the window's icon is not the main icon"
 
 # The file given on the command line was not touched, let alone loaded.
 [ "$(stat -c %s "$WORK/given.gxe")" -eq 1933 ] || fail "the given file changed"

@@ -28,8 +28,11 @@ xprop -id "$MAIN_WINDOW" WM_NORMAL_HINTS | grep -q "program specified minimum si
 xprop -id "$MAIN_WINDOW" WM_NORMAL_HINTS | grep -q "program specified maximum size: 523 by $height" ||
   fail "no fixed maximum size"
 
-# MAINICON is the window's icon.
-xprop -id "$MAIN_WINDOW" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "the window carries no 32 x 32 icon"
+# MAINICON is the window's icon, pixel for pixel (Wine's own logo stands in
+# where a window has none).
+convert "$VARNICK_SOURCE_DIR/resources/mainicon.bmp" "$WORK/mainicon.png"
+window_icon "$MAIN_WINDOW" "$WORK/window-icon.png" || fail "the window carries no icon"
+same_pixels "$WORK/window-icon.png" "$WORK/mainicon.png" || fail "the window's icon is not MAINICON"
 
 # The icon view, pixel for pixel, against the placeholder as ImageMagick
 # reads it from the committed bitmap.
@@ -51,6 +54,8 @@ taskbar_entries() {
 entries="$(taskbar_entries)"
 [ "$entries" = "Varnick" ] || fail "the taskbar lists '${entries//$'\n'/', '}', not just 'Varnick'"
 BUTTON="$(window_id Varnick)"
+window_icon "$BUTTON" "$WORK/entry-icon.png" && same_pixels "$WORK/entry-icon.png" "$WORK/mainicon.png" ||
+  fail "the taskbar entry does not show MAINICON"
 
 # Minimising the window minimises the program into its entry, and the entry
 # brings it back, as a click on the taskbar does. (Which window then has the

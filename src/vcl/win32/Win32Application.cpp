@@ -75,12 +75,14 @@ class Win32Application : public peers::ApplicationPeer {
   bool SetIcon(const peers::IndexedImage& image) override {
     const HICON icon = IconFromImage(image);
     if (!icon) return false;
-    ShowIcon(ApplicationWindow(), icon);
+    const HICON before = ProgramIcon();
+    ProgramIcon() = icon;
+    if (const HWND application = ApplicationWindowIfMade()) ShowIcon(application, icon);
     for (Win32Form* form : Forms())
       if (const HWND frame = form->FrameIfMade()) ShowIcon(frame, icon);
-    // No window shows the one before any more.
-    if (ProgramIcon()) DestroyIcon(ProgramIcon());
-    ProgramIcon() = icon;
+    // No window shows the one before any more. The window classes may hold
+    // it still, for windows made later, which are handed the new one.
+    if (before && before != ClassIcon()) DestroyIcon(before);
     return true;
   }
   void Run() override {
@@ -98,29 +100,56 @@ class Win32Application : public peers::ApplicationPeer {
 
 }  // namespace
 
+namespace {
+
+void RegisterWindowClass(const wchar_t* name, WNDPROC proc, UINT style, HICON icon = nullptr) {
+  WNDCLASSEXW info{};
+  info.cbSize = sizeof info;
+  info.style = style;
+  info.lpfnWndProc = proc;
+  info.hInstance = GetModuleHandleW(nullptr);
+  info.hIcon = icon;
+  info.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+  info.lpszClassName = name;
+  RegisterClassExW(&info);
+}
+
+HICON classIcon = nullptr;
+
+}  // namespace
+
 void RegisterClasses() {
   static const bool registered = [] {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    auto add = [&](const wchar_t* name, WNDPROC proc, UINT style) {
-      WNDCLASSEXW info{};
-      info.cbSize = sizeof info;
-      info.style = style;
-      info.lpfnWndProc = proc;
-      info.hInstance = instance;
-      info.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-      info.lpszClassName = name;
-      RegisterClassExW(&info);
-    };
-    add(kFormClass, FormProc, CS_DBLCLKS);
-    add(kApplicationClass, ApplicationProc, 0);
-    add(kPanelClass, PanelProc, 0);
-    add(kImageClass, ImageProc, 0);
-    add(L"Varnick.Loop", LoopProc, 0);
+    RegisterWindowClass(kPanelClass, PanelProc, 0);
+    RegisterWindowClass(kImageClass, ImageProc, 0);
+    RegisterWindowClass(L"Varnick.Loop", LoopProc, 0);
     return true;
   }();
   (void)registered;
+}
+
+// A window takes its class's icon as it is made, where an icon handed to it
+// afterwards is converted and sent on again (under Wine, dozens of round
+// trips to wineserver a window). So the classes of the top-level windows
+// wait for the first window of theirs, by when the program has its icon.
+void RegisterTopLevelClasses() {
+  static const bool registered = [] {
+    RegisterClasses();
+    classIcon = ProgramIcon();
+    RegisterWindowClass(kFormClass, FormProc, CS_DBLCLKS, classIcon);
+    RegisterWindowClass(kApplicationClass, ApplicationProc, 0, classIcon);
+    return true;
+  }();
+  (void)registered;
+}
+
+HICON ClassIcon() { return classIcon; }
+
+void GiveProgramIcon(HWND window) {
+  const HICON icon = ProgramIcon();
+  if (icon && icon != classIcon) ShowIcon(window, icon);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <set>
+#include <string>
 
 #include "vcl/Controls.h"
 #include "vcl/win32/Win32Forms.h"
@@ -48,26 +49,41 @@ HWND FormToActivate() {
 
 const wchar_t* const kApplicationClass = L"Varnick.Application";
 
-HWND ApplicationWindow() {
-  static const HWND window = [] {
-    RegisterClasses();
-    const HWND made = CreateWindowExW(0, kApplicationClass, L"",
-                                      WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                                      GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
-                                      nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (const HICON icon = ProgramIcon()) ShowIcon(made, icon);
-    return made;
-  }();
-  return window;
+namespace {
+
+HWND applicationWindow = nullptr;
+
+std::wstring& ApplicationTitle() {
+  static auto* const title = new std::wstring;
+  return *title;
 }
 
+}  // namespace
+
+// Made as the first form's frame is, which it owns.
+HWND ApplicationWindow() {
+  if (!applicationWindow) {
+    RegisterTopLevelClasses();
+    applicationWindow = CreateWindowExW(0, kApplicationClass, ApplicationTitle().c_str(),
+                                        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                                        GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0,
+                                        0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    GiveProgramIcon(applicationWindow);
+  }
+  return applicationWindow;
+}
+
+HWND ApplicationWindowIfMade() { return applicationWindow; }
+
 void SetApplicationTitle(const std::wstring& title) {
-  SetWindowTextW(ApplicationWindow(), title.c_str());
+  ApplicationTitle() = title;
+  if (applicationWindow) SetWindowTextW(applicationWindow, title.c_str());
 }
 
 void UpdateTaskbarButton() {
   bool shown = false;
   for (Win32Form* form : Forms()) shown = shown || form->OnScreen();
+  if (!shown && !applicationWindow) return;
   const HWND application = ApplicationWindow();
   if (shown != (IsWindowVisible(application) != FALSE)) ShowWindow(application, shown ? SW_SHOWNOACTIVATE : SW_HIDE);
 }

@@ -30,6 +30,13 @@ std::set<Win32Form*>& Forms();
 HICON& ProgramIcon();
 // Gives a top-level window the icon, for its title bar and its button.
 void ShowIcon(HWND window, HICON icon);
+// Registers the classes of the forms and of the application's window (once,
+// as the first of them is made), with the program's icon of that moment,
+// which the windows of the classes take as they are made.
+void RegisterTopLevelClasses();
+HICON ClassIcon();
+// Gives a new top-level window the program's icon, unless its class did.
+void GiveProgramIcon(HWND window);
 
 // The application's window. It is never seen (it has no size), and it only
 // carries the program's button on the taskbar, named with the application's
@@ -37,6 +44,7 @@ void ShowIcon(HWND window, HICON icon);
 // version) stays off the taskbar; minimising a form minimises it, which hides
 // its forms, and the button brings them back.
 HWND ApplicationWindow();
+HWND ApplicationWindowIfMade();  // null until a form needs it
 void SetApplicationTitle(const std::wstring& title);
 // The button is on the taskbar while a form is on the screen.
 void UpdateTaskbarButton();
@@ -329,7 +337,7 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   // of its own class in place of the child window the base would make, so
   // that the controls go straight into its client area.
   void MakeFrame() const {
-    RegisterClasses();
+    RegisterTopLevelClasses();
     const DWORD style = Style() | (enabled_ ? 0 : WS_DISABLED);
     RECT outer{0, 0, Scale(size_.width), Scale(size_.height)};
     AdjustWindowRectEx(&outer, style, menu_ != nullptr, kExStyle);
@@ -342,7 +350,7 @@ class Win32Form : public Win32Control, public peers::FormPeer {
       std::abort();
     }
     SetWindowLongPtrW(frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    if (const HICON icon = ProgramIcon()) ShowIcon(frame_, icon);
+    GiveProgramIcon(frame_);
     if (Font()) SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
     if (menu_) {
       menu_->shownIn = frame_;
