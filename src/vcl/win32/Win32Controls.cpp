@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
@@ -92,14 +93,31 @@ wchar_t AccessKeyOf(const std::string& caption) {
 // ---------------------------------------------------------------------------
 // Win32Control
 
+namespace {
+
+// The peer of each control's window. Kept here rather than in the window's
+// user data, which is set with a round trip to the window server (under
+// Wine a request to wineserver for every control made); neither is read
+// with one. Never destroyed, as the other registries of peers.
+std::unordered_map<HWND, Win32Control*>& PeersOfWindows() {
+  static auto* const peers = new std::unordered_map<HWND, Win32Control*>;
+  return *peers;
+}
+
+}  // namespace
+
 // The window procedure that every control's system window is subclassed
 // with: notifications of the control's own children (a group box holds
-// others) go back to their peers. The peer is in the window's user data, and
-// the system control's own procedure in the peer: each message finds both
-// without asking the window server, as a window property would.
+// others) go back to their peers. The window's peer, and in it the system
+// control's own procedure, are found without asking the window server, as a
+// window property would.
 LRESULT CALLBACK Win32Control::ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const auto* self = reinterpret_cast<const Win32Control*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  // A window is subclassed only while its peer is registered.
+  const Win32Control* self = PeersOfWindows().at(window);
   const WNDPROC systemProc = self->systemProc_;  // read first: a reflected notification may end the peer
+  // A window destroyed with its parent, before its peer: its handle may
+  // come back for another window.
+  if (message == WM_NCDESTROY) PeersOfWindows().erase(window);
   LRESULT result = 0;
   if (ReflectToChild(window, message, wParam, lParam, result)) return result;
   if (message == WM_SETFOCUS) {
@@ -236,7 +254,7 @@ void Win32Control::Make() const {
     std::fprintf(stderr, "varnick: cannot make a window of class %ls (error %lu)\n", windowClass_, GetLastError());
     std::abort();
   }
-  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  PeersOfWindows()[window_] = const_cast<Win32Control*>(this);
   systemProc_ = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Win32Control::ControlProc)));
   // The font is handed to the new window, whether or not it was worked out
@@ -256,17 +274,15 @@ Win32Control::~Win32Control() {
   for (Win32Control* child : children_) child->parent_ = nullptr;
   if (!window_) return;
   SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(systemProc_));
-  SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  if (const auto found = PeersOfWindows().find(window_); found != PeersOfWindows().end() && found->second == this) {
+    PeersOfWindows().erase(found);
+  }
   DestroyWindow(window_);
 }
 
 Win32Control* Win32Control::Of(HWND window) {
-  // Only a window subclassed by a peer holds one in its user data; any other
-  // window's user data is its own program's.
-  if (!window || GetWindowLongPtrW(window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&Win32Control::ControlProc)) {
-    return nullptr;
-  }
-  return reinterpret_cast<Win32Control*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  const auto found = PeersOfWindows().find(window);
+  return found == PeersOfWindows().end() ? nullptr : found->second;
 }
 
 HWND Win32Control::ParkingWindow() {
