@@ -32,6 +32,8 @@ class Win32Control : public virtual peers::ControlPeer {
 
   // The control's window, made now if it is not yet.
   HWND Window() const;
+  // Whether the window is made yet.
+  bool Made() const { return window_ != nullptr; }
   // Where the windows of child controls go.
   virtual HWND ClientArea() const { return Window(); }
 
@@ -91,8 +93,6 @@ class Win32Control : public virtual peers::ControlPeer {
   void TellFormShowing();
 
  protected:
-  // Whether the window is made yet.
-  bool Made() const { return window_ != nullptr; }
   // The control's place in its parent, at 96 DPI.
   const peers::Rect& Bounds() const { return bounds_; }
   // The window's text, and the bits of its style in `mask`: set on the

@@ -277,6 +277,11 @@ class Win32Form : public Win32Control, public peers::FormPeer {
     // The windows of the chain's controls are made here, if not yet, in the
     // chain's order: each goes below those made before it, so that a new
     // window already stands where the chain puts it.
+    std::set<HWND> existing;  // the windows of the chain's controls and containers made before
+    for (peers::ControlPeer* peer : chain) {
+      for (auto* control = dynamic_cast<Win32Control*>(peer); control && control != this; control = control->Parent())
+        if (control->Made()) existing.insert(control->Window());
+    }
     std::vector<std::vector<HWND>> paths;  // each control, then its containers up to the form
     std::set<HWND> inChain;
     for (peers::ControlPeer* peer : chain) {
@@ -294,6 +299,13 @@ class Win32Form : public Win32Control, public peers::FormPeer {
       for (auto node = path.rbegin(); node != path.rend(); ++node) {
         if (!placed.insert(*node).second) continue;
         const HWND parent = GetParent(*node);
+        // A window made here went below every window of its parent made
+        // before it, and those of the chain each go right behind the one
+        // before them: it ends where the chain puts it with no need to ask.
+        if (!existing.count(*node)) {
+          lastOfParent[parent] = *node;
+          continue;
+        }
         auto found = lastOfParent.find(parent);
         const HWND before = found == lastOfParent.end() ? nullptr : found->second;
         // The chain is set again as each control of the window arrives: the
