@@ -98,10 +98,6 @@ class Win32Application : public peers::ApplicationPeer {
   void ProcessMessages() override { PumpWaitingMessages(); }
 };
 
-}  // namespace
-
-namespace {
-
 void RegisterWindowClass(const wchar_t* name, WNDPROC proc, UINT style, HICON icon = nullptr) {
   WNDCLASSEXW info{};
   info.cbSize = sizeof info;
@@ -114,6 +110,7 @@ void RegisterWindowClass(const wchar_t* name, WNDPROC proc, UINT style, HICON ic
   RegisterClassExW(&info);
 }
 
+// The icon the classes of the top-level windows were registered with.
 HICON classIcon = nullptr;
 
 }  // namespace
