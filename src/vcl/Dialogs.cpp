@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/paths.h"
 #include "vcl/Controls.h"
 #include "vcl/Properties.h"
 #include "vcl/Text.h"
@@ -109,7 +110,7 @@ TOpenDialog::DropChoice::~DropChoice() { Dropped() = outer_; }
 bool TOpenDialog::Execute() {
   if (!IsSaveDialog() && Dropped()) {
     FileName = *Dropped();
-    LastFolder() = std::filesystem::path(FileName).parent_path().string();
+    LastFolder() = platform::Utf8Path(platform::FsPath(FileName).parent_path());
     return true;
   }
   if (Hooks().executeFileDialog) return Hooks().executeFileDialog(*this);
@@ -127,14 +128,14 @@ bool TOpenDialog::Execute() {
   setup.defaultSuffix = DefaultSuffix(DefaultExt);
   // An absolute name opens its folder; a bare name is proposed in the
   // folder used last, as is a dialog with no name at all.
-  if (FileName.empty() || std::filesystem::path(FileName).is_relative()) setup.folder = LastFolder();
+  if (FileName.empty() || platform::FsPath(FileName).is_relative()) setup.folder = LastFolder();
   setup.fileName = FileName;
   setup.owner = OwningWindow(*this);
 
   const std::optional<peers::FileDialogChoice> choice = peers::WidgetSet::Current().RunFileDialog(setup, *this);
   if (!choice) return false;
   FileName = choice->path;
-  LastFolder() = std::filesystem::path(choice->path).parent_path().string();
+  LastFolder() = platform::Utf8Path(platform::FsPath(choice->path).parent_path());
   if (choice->filterIndex >= 0 && choice->filterIndex < count) FilterIndex = choice->filterIndex + 1;
   return true;
 }
@@ -142,11 +143,11 @@ bool TOpenDialog::Execute() {
 std::optional<std::string> TOpenDialog::CheckChoice(const std::string& path) {
   if (!(Options & ofPathMustExist)) return std::nullopt;
   std::error_code error;
-  const std::filesystem::path chosen = std::filesystem::absolute(path, error);
+  const std::filesystem::path chosen = std::filesystem::absolute(platform::FsPath(path), error);
   if (error) return std::nullopt;
   if (std::filesystem::exists(chosen, error) || std::filesystem::is_directory(chosen.parent_path(), error))
     return std::nullopt;
-  return chosen.string() + "\nPath does not exist.\nCheck the path and try again.";
+  return platform::Utf8Path(chosen) + "\nPath does not exist.\nCheck the path and try again.";
 }
 
 namespace {

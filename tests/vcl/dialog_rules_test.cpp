@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "driver.h"
+#include "platform/paths.h"
 #include "test_support.h"
 
 namespace {
@@ -152,6 +153,36 @@ TEST_F(DialogRules, ATypedPathIntoAMissingFolderIsRefusedWithTheDialogLeftOpen) 
   EXPECT_EQ(dialog.FileName, missing);
   EXPECT_TRUE(driver.FileDialogWarnings().empty());
 }
+
+// Folders named in the user's own language: paths are UTF-8 through the
+// whole class library, and the checks behind a dialog must read them so on
+// every system, not in some narrow code page of the C library's.
+class FolderNames : public DialogRules, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FolderNames, AreCheckedAndRememberedAsTyped) {
+  VCL_SKIP_UNLESS(TypedFilePaths);
+  testing_support::TempDir dir;
+  const std::filesystem::path folder = dir.path() / platform::FsPath(GetParam());
+  std::filesystem::create_directory(folder);
+  const std::string fine = platform::Utf8Path(folder / "game.gxe");  // need not exist: its folder does
+  const std::string missing = platform::Utf8Path(folder / platform::FsPath("fehlt-ü") / "game.gxe");
+  TOpenDialog dialog(nullptr), next(nullptr);
+  dialog.Options = ofPathMustExist;
+  driver.AnswerFileDialog({missing, fine});
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName, fine);
+  EXPECT_EQ(driver.FileDialogWarnings(),
+            std::vector<std::string>{missing + "\nPath does not exist.\nCheck the path and try again."});
+
+  // The next dialog given a bare name opens in the folder of that choice.
+  next.FileName = "b.gxe";
+  driver.AnswerFileDialog({});
+  next.Execute();
+  EXPECT_EQ(driver.LastFileDialog().folder, platform::Utf8Path(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderNames,
+                         ::testing::Values("games", "Spielstände", "ゲーム"));
 
 TEST_F(DialogRules, ADialogOpensInTheFolderChosenLastUnlessGivenAnAbsoluteName) {
   VCL_SKIP_UNLESS(TypedFilePaths);
