@@ -201,6 +201,25 @@ enum class PathKind {
 };
 PathKind KindOf(const std::string& path);
 
+// Paths as names, by the rules of the system at hand; nothing on disk is
+// asked. On POSIX only "/" separates. On Windows "\" and "/" both do, and a
+// path may begin with a drive ("C:") or a server's share ("\\server\share").
+//
+// Whether path is absolute: it begins with "/" on POSIX; on Windows with a
+// drive and a separator ("C:\") or with two separators (a share). "\a" and
+// "C:a" depend on the current drive or folder, so they are relative.
+bool IsAbsolutePath(const std::string& path);
+
+// The path without its last part and the separators before that part, but
+// never shorter than its root: "/a/b.gxe" gives "/a", "/b.gxe" gives "/",
+// "b.gxe" gives "", and on Windows "C:\b.gxe" gives "C:\".
+std::string ParentPath(const std::string& path);
+
+// The path made absolute against the current folder. On Windows it is read
+// as an open of it would be: "/" becomes "\", and "." and ".." go. Empty
+// where that cannot be done (no current folder; on Windows, not UTF-8).
+std::string AbsolutePath(const std::string& path);
+
 // Whether this user may open the file at path to read (with write: to read
 // and write), leaving aside whether another open holds it.
 bool MayOpen(const std::string& path, bool write);

@@ -1,7 +1,13 @@
 #include "files_shared.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
 #include <vector>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace platform::shared {
 
@@ -64,5 +70,61 @@ WholeFileResult WriteWholeFile(const std::string& path, PlaceMode mode, std::spa
     return Write(handle, bytes.data(), size) == size;
   });
 }
+
+namespace {
+
+#ifdef _WIN32
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+#else
+bool IsSeparator(char c) { return c == '/'; }
+#endif
+
+// How many bytes at the start of path are its root: the separators a path
+// begins with, after, on Windows, a drive ("C:") or a share's server
+// ("\\server").
+std::size_t RootLength(const std::string& path) {
+  std::size_t n = 0;
+#ifdef _WIN32
+  if (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':') {
+    n = 2;
+  } else if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    n = 2;
+    while (n < path.size() && !IsSeparator(path[n])) ++n;
+  }
+#endif
+  while (n < path.size() && IsSeparator(path[n])) ++n;
+  return n;
+}
+
+}  // namespace
+
+bool IsAbsolutePath(const std::string& path) {
+#ifdef _WIN32
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return true;
+  return path.size() >= 3 && IsDriveLetter(path[0]) && path[1] == ':' && IsSeparator(path[2]);
+#else
+  return !path.empty() && path[0] == '/';
+#endif
+}
+
+std::string ParentPath(const std::string& path) {
+  const std::size_t root = RootLength(path);
+  std::size_t end = path.size();
+  while (end > root && !IsSeparator(path[end - 1])) --end;
+  while (end > root && IsSeparator(path[end - 1])) --end;
+  return path.substr(0, end);
+}
+
+#ifndef _WIN32
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || IsAbsolutePath(path)) return path;
+  const std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+  if (!folder) return {};
+  std::string absolute = folder.get();
+  if (!absolute.ends_with('/')) absolute += '/';
+  return absolute + path;
+}
+#endif
 
 }  // namespace platform

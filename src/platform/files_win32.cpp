@@ -65,6 +65,21 @@ std::wstring Widen(const std::string& utf8) {
 
 bool StartsWith(const std::wstring& s, const wchar_t* prefix) { return s.rfind(prefix, 0) == 0; }
 
+// The path as the system reads it for an open: absolute, "/" as "\", "."
+// and ".." gone (GetFullPathNameW). Empty when the system cannot.
+std::wstring FullPath(const std::wstring& wide) {
+  std::wstring full(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD size = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (size == 0) return {};
+    if (size < full.size()) {
+      full.resize(size);
+      return full;
+    }
+    full.resize(size);  // the size needed, terminating zero included
+  }
+}
+
 // The form of path the system calls get: absolute, with "\\?\" (or
 // "\\?\UNC\") in front, which lifts the MAX_PATH limit and turns off the
 // system's own rewriting of the name. GetFullPathNameW does that rewriting
@@ -75,16 +90,8 @@ std::wstring SystemPath(const std::string& utf8) {
   const std::wstring wide = Widen(utf8);
   if (wide.empty() || wide.find(L'\0') != std::wstring::npos) return {};
   if (StartsWith(wide, L"\\\\?\\") || StartsWith(wide, L"\\\\.\\")) return wide;
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD size = ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (size == 0) return {};
-    if (size < full.size()) {
-      full.resize(size);
-      break;
-    }
-    full.resize(size);  // the size needed, terminating zero included
-  }
+  const std::wstring full = FullPath(wide);
+  if (full.empty()) return {};
   if (StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\")) return full;
   if (StartsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
   return L"\\\\?\\" + full;
@@ -294,6 +301,17 @@ bool FileExists(const std::string& path) { return KindOf(path) == PathKind::File
 bool Remove(const std::string& path) {
   const std::wstring wide = SystemPath(path);
   return !wide.empty() && ::DeleteFileW(wide.c_str());
+}
+
+std::string AbsolutePath(const std::string& path) {
+  const std::wstring wide = Widen(path);
+  if (wide.empty() || wide.find(L'\0') != std::wstring::npos) return {};
+  const std::wstring full = FullPath(wide);
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, full.data(), static_cast<int>(full.size()), nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {};
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, full.data(), static_cast<int>(full.size()), utf8.data(), size, nullptr, nullptr);
+  return utf8;
 }
 
 PathKind KindOf(const std::string& path) {

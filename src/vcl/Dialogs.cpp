@@ -1,10 +1,8 @@
 #include "vcl/Dialogs.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
-#include "platform/paths.h"
+#include "platform/files.h"
 #include "vcl/Controls.h"
 #include "vcl/Properties.h"
 #include "vcl/Text.h"
@@ -110,7 +108,7 @@ TOpenDialog::DropChoice::~DropChoice() { Dropped() = outer_; }
 bool TOpenDialog::Execute() {
   if (!IsSaveDialog() && Dropped()) {
     FileName = *Dropped();
-    LastFolder() = platform::Utf8Path(platform::FsPath(FileName).parent_path());
+    LastFolder() = platform::ParentPath(FileName);
     return true;
   }
   if (Hooks().executeFileDialog) return Hooks().executeFileDialog(*this);
@@ -128,26 +126,26 @@ bool TOpenDialog::Execute() {
   setup.defaultSuffix = DefaultSuffix(DefaultExt);
   // An absolute name opens its folder; a bare name is proposed in the
   // folder used last, as is a dialog with no name at all.
-  if (FileName.empty() || platform::FsPath(FileName).is_relative()) setup.folder = LastFolder();
+  if (FileName.empty() || !platform::IsAbsolutePath(FileName)) setup.folder = LastFolder();
   setup.fileName = FileName;
   setup.owner = OwningWindow(*this);
 
   const std::optional<peers::FileDialogChoice> choice = peers::WidgetSet::Current().RunFileDialog(setup, *this);
   if (!choice) return false;
   FileName = choice->path;
-  LastFolder() = platform::Utf8Path(platform::FsPath(choice->path).parent_path());
+  LastFolder() = platform::ParentPath(choice->path);
   if (choice->filterIndex >= 0 && choice->filterIndex < count) FilterIndex = choice->filterIndex + 1;
   return true;
 }
 
 std::optional<std::string> TOpenDialog::CheckChoice(const std::string& path) {
   if (!(Options & ofPathMustExist)) return std::nullopt;
-  std::error_code error;
-  const std::filesystem::path chosen = std::filesystem::absolute(platform::FsPath(path), error);
-  if (error) return std::nullopt;
-  if (std::filesystem::exists(chosen, error) || std::filesystem::is_directory(chosen.parent_path(), error))
+  const std::string chosen = platform::AbsolutePath(path);
+  if (chosen.empty()) return std::nullopt;
+  if (platform::KindOf(chosen) != platform::PathKind::Missing ||
+      platform::KindOf(platform::ParentPath(chosen)) == platform::PathKind::Folder)
     return std::nullopt;
-  return platform::Utf8Path(chosen) + "\nPath does not exist.\nCheck the path and try again.";
+  return chosen + "\nPath does not exist.\nCheck the path and try again.";
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/paths.h"
 #include "system_test_support.h"
 #include "test_support.h"
 
@@ -132,6 +133,69 @@ TEST_F(FilesTest, FileExistsOnlyForRegularFiles) {
   }
   EXPECT_FALSE(platform::FileExists(dir_.file("folder")));
   EXPECT_FALSE(platform::FileExists(dir_.file("missing")));
+}
+
+// Paths as names. Each case is checked against what it should give and,
+// where it reads the same, against std::filesystem's reading of the path.
+struct PathNameCase {
+  const char* path;
+  bool absolute;
+  const char* parent;
+  bool asStandard = true;
+};
+
+const PathNameCase kPathNames[] = {
+    {"b.gxe", false, ""},
+    {"", false, ""},
+    {"a/b/c.gxe", false, "a/b"},
+    {"a/b/", false, "a/b"},
+#ifdef _WIN32
+    {"C:\\a\\b.gxe", true, "C:\\a"},
+    {"C:/a/b.gxe", true, "C:/a"},
+    {"C:\\b.gxe", true, "C:\\"},
+    {"C:b.gxe", false, "C:"},
+    {"\\a\\b.gxe", false, "\\a"},
+    // A share is absolute to Windows; GCC 12's std::filesystem takes its
+    // server's name for a plain name and the path for a relative one.
+    {"\\\\server\\share\\b.gxe", true, "\\\\server\\share", false},
+    {"C:\\Spielstände\\ゲーム.gxe", true, "C:\\Spielstände"},
+#else
+    {"/a/b.gxe", true, "/a"},
+    {"/b.gxe", true, "/"},
+    {"/a//b.gxe", true, "/a"},
+    {"/a/b/", true, "/a/b"},
+    {"a\\b.gxe", false, ""},  // a backslash is part of a name
+    {"/Spielstände/ゲーム.gxe", true, "/Spielstände"},
+#endif
+};
+
+class PathNames : public ::testing::TestWithParam<PathNameCase> {};
+
+TEST_P(PathNames, SplitAndReadAsTheSystemReadsThem) {
+  const PathNameCase& c = GetParam();
+  EXPECT_EQ(platform::IsAbsolutePath(c.path), c.absolute);
+  EXPECT_EQ(platform::ParentPath(c.path), c.parent);
+  if (!c.asStandard) return;
+  const std::filesystem::path standard = platform::FsPath(c.path);
+  EXPECT_EQ(standard.is_absolute(), c.absolute);
+  EXPECT_EQ(platform::Utf8Path(standard.parent_path()), c.parent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PathNames, ::testing::ValuesIn(kPathNames));
+
+TEST(AbsolutePaths, AreJoinedToTheCurrentFolder) {
+  const std::filesystem::path here = std::filesystem::current_path();
+  EXPECT_EQ(platform::AbsolutePath("game.gxe"), platform::Utf8Path(here / "game.gxe"));
+  EXPECT_EQ(platform::AbsolutePath("Spielstände/ゲーム.gxe"),
+            platform::Utf8Path(here / platform::FsPath("Spielstände") / platform::FsPath("ゲーム.gxe")));
+  TempDir dir;
+  EXPECT_EQ(platform::AbsolutePath(dir.file("x.gxe")), dir.file("x.gxe"));
+  EXPECT_EQ(platform::AbsolutePath(""), "");
+#ifdef _WIN32
+  // As an open reads the path: "/" made "\", "." and ".." gone.
+  EXPECT_EQ(platform::AbsolutePath("C:/a/./b/../c.gxe"), "C:\\a\\c.gxe");
+  EXPECT_EQ(platform::AbsolutePath("\xFF.gxe"), "");  // not UTF-8
+#endif
 }
 
 // A FIFO on POSIX; on Windows, which has none in the file system, the NUL
