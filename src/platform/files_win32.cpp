@@ -307,10 +307,11 @@ std::string AbsolutePath(const std::string& path) {
   const std::wstring wide = Widen(path);
   if (wide.empty() || wide.find(L'\0') != std::wstring::npos) return {};
   const std::wstring full = FullPath(wide);
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, full.data(), static_cast<int>(full.size()), nullptr, 0, nullptr, nullptr);
+  const int units = static_cast<int>(full.size());
+  const int size = ::WideCharToMultiByte(CP_UTF8, 0, full.data(), units, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return {};
   std::string utf8(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, full.data(), static_cast<int>(full.size()), utf8.data(), size, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, full.data(), units, utf8.data(), size, nullptr, nullptr);
   return utf8;
 }
 

@@ -138,6 +138,9 @@ bool TOpenDialog::Execute() {
   return true;
 }
 
+// The paths are asked of the platform layer, which reads them as UTF-8 on
+// every system. std::filesystem would read them in the C library's code page
+// on Windows, and bring its locale code into the program with it.
 std::optional<std::string> TOpenDialog::CheckChoice(const std::string& path) {
   if (!(Options & ofPathMustExist)) return std::nullopt;
   const std::string chosen = platform::AbsolutePath(path);
