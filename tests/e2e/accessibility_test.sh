@@ -2,9 +2,7 @@
 # Screen readers see the main window as a window: on the accessibility bus
 # its top-level object is a frame named by its title.
 # The program and the reader share a private session bus of their own.
-if [ -z "${VARNICK_PRIVATE_BUS:-}" ]; then
-  VARNICK_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+source "$(dirname "$0")/private_bus.sh"
 source "$(dirname "$0")/lib.sh"
 
 # Qt exposes its widgets on the bus only when asked to, or when a screen

@@ -3,9 +3,7 @@
 # its boxes through it, and clicks the window manager's close button once:
 # every start, the program ends with exit 0 on that one request.
 # The program and the reader share a private session bus of their own.
-if [ -z "${VARNICK_PRIVATE_BUS:-}" ]; then
-  VARNICK_PRIVATE_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+source "$(dirname "$0")/private_bus.sh"
 source "$(dirname "$0")/lib.sh"
 
 export QT_ACCESSIBILITY=1
