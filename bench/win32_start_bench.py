@@ -76,7 +76,7 @@ def window_name(env, window):
     return out.split("=", 1)[-1].strip().strip('"')
 
 
-def one_run(env, events, exe, title):
+def one_run(env, events, exe, title, again=True):
     while not events.empty():
         events.get_nowait()
     start = time.perf_counter()
@@ -85,10 +85,24 @@ def one_run(env, events, exe, title):
     mapped = None
     while mapped is None:
         try:
-            at, window = events.get(timeout=max(0.0, deadline - time.perf_counter()))
+            at, window = events.get(timeout=0.05)
         except queue.Empty:
-            process.kill()
-            raise SystemExit(f"{exe}: no window within 60 s")
+            status = process.poll()
+            if status is not None:
+                ended = (time.perf_counter() - start) * 1000
+                # Wine now and then ends a program before it has run at all
+                # (see cmake/wine-run.in): that start is made once more and
+                # timed from its own beginning; any other end before the
+                # window is a failure.
+                if status != 0 and ended < 20 and again:
+                    print(f"{exe}: Wine ended it with status {status} after {ended:.0f} ms; starting it again",
+                          file=sys.stderr)
+                    return one_run(env, events, exe, title, again=False)
+                raise SystemExit(f"{exe}: ended with status {status} after {ended:.0f} ms, before its window showed")
+            if time.perf_counter() > deadline:
+                process.kill()
+                raise SystemExit(f"{exe}: still running, but no window within 60 s")
+            continue
         if window_name(env, window) == title:
             mapped = at
     # Idle: the window is up and the program waits for input.
