@@ -76,34 +76,43 @@ def window_name(env, window):
     return out.split("=", 1)[-1].strip().strip('"')
 
 
+def watch_end(process, events):
+    """Puts (time, process) into events once the process has ended."""
+    def wait():
+        process.wait()
+        events.put((time.perf_counter(), process))
+    threading.Thread(target=wait, daemon=True).start()
+
+
 def one_run(env, events, exe, title, again=True):
     while not events.empty():
         events.get_nowait()
     start = time.perf_counter()
     process = subprocess.Popen([WINE, exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    watch_end(process, events)
     deadline = start + 60
     mapped = None
     while mapped is None:
         try:
-            at, window = events.get(timeout=0.05)
+            at, what = events.get(timeout=max(0.0, deadline - time.perf_counter()))
         except queue.Empty:
-            status = process.poll()
-            if status is not None:
-                ended = (time.perf_counter() - start) * 1000
-                # Wine now and then ends a program before it has run at all
-                # (see cmake/wine-run.in): that start is made once more and
-                # timed from its own beginning; any other end before the
-                # window is a failure.
-                if status != 0 and ended < 20 and again:
-                    print(f"{exe}: Wine ended it with status {status} after {ended:.0f} ms; starting it again",
-                          file=sys.stderr)
-                    return one_run(env, events, exe, title, again=False)
-                raise SystemExit(f"{exe}: ended with status {status} after {ended:.0f} ms, before its window showed")
-            if time.perf_counter() > deadline:
-                process.kill()
-                raise SystemExit(f"{exe}: still running, but no window within 60 s")
-            continue
-        if window_name(env, window) == title:
+            process.kill()
+            raise SystemExit(f"{exe}: still running, but no window within 60 s")
+        if isinstance(what, subprocess.Popen):
+            if what is not process:
+                continue  # the end of a run before, killed once it was timed
+            ended = (at - start) * 1000
+            # Wine now and then ends a program before it has run at all
+            # (see cmake/wine-run.in): that start is made once more and
+            # timed from its own beginning; any other end before the window
+            # is a failure.
+            if process.returncode != 0 and ended < 20 and again:
+                print(f"{exe}: Wine ended it with status {process.returncode} after {ended:.0f} ms; "
+                      "starting it again", file=sys.stderr)
+                return one_run(env, events, exe, title, again=False)
+            raise SystemExit(f"{exe}: ended with status {process.returncode} after {ended:.0f} ms, "
+                             "before its window showed")
+        if window_name(env, what) == title:
             mapped = at
     # Idle: the window is up and the program waits for input.
     time.sleep(0.5)
