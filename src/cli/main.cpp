@@ -11,7 +11,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <cwchar>
 #endif
 
 #include <array>
@@ -20,7 +19,6 @@
 #include <exception>
 #include <iostream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "cli/edit.h"
@@ -36,6 +34,7 @@
 #include "cli/thumbnail.h"
 #include "platform/ansi.h"
 #include "platform/files.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -259,13 +258,7 @@ int Main(int argc, char** argv) {
 // names; inside, as on every system, they are UTF-8.
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
-  for (int k = 0; k < argc; ++k) {
-    const int length = static_cast<int>(std::wcslen(argv[k]));
-    const int size = length == 0 ? 0 : ::WideCharToMultiByte(CP_UTF8, 0, argv[k], length, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    if (size > 0) ::WideCharToMultiByte(CP_UTF8, 0, argv[k], length, utf8.data(), size, nullptr, nullptr);
-    arguments.push_back(std::move(utf8));
-  }
+  for (int k = 0; k < argc; ++k) arguments.push_back(platform::WideToUtf8(argv[k]));
   std::vector<char*> pointers;
   for (std::string& argument : arguments) pointers.push_back(argument.data());
   pointers.push_back(nullptr);

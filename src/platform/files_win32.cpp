@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/utf8.h"
 
 #include "files_shared.h"
 
@@ -306,13 +307,7 @@ bool Remove(const std::string& path) {
 std::string AbsolutePath(const std::string& path) {
   const std::wstring wide = Widen(path);
   if (wide.empty() || wide.find(L'\0') != std::wstring::npos) return {};
-  const std::wstring full = FullPath(wide);
-  const int units = static_cast<int>(full.size());
-  const int size = ::WideCharToMultiByte(CP_UTF8, 0, full.data(), units, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, full.data(), units, utf8.data(), size, nullptr, nullptr);
-  return utf8;
+  return WideToUtf8(FullPath(wide));
 }
 
 PathKind KindOf(const std::string& path) {

@@ -23,4 +23,10 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& i);
 // Appends the UTF-8 form of c to out.
 void AppendUtf8(std::string& out, char32_t c);
 
+#ifdef _WIN32
+// The UTF-8 form of UTF-16 text from the system: names, arguments, the
+// texts of controls. A lone surrogate becomes U+FFFD.
+std::string WideToUtf8(std::wstring_view wide);
+#endif
+
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <cwctype>
 
+#include "platform/utf8.h"
 #include "vcl/Text.h"
 #include "vcl/win32/Win32Control.h"
 #include "vcl/win32/Win32WidgetSet.h"
@@ -27,15 +28,6 @@ std::wstring Wide(const std::string& text) {
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
   return wide;
-}
-
-std::string Narrow(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), n, nullptr, nullptr);
-  return narrow;
 }
 
 namespace {
@@ -71,7 +63,7 @@ std::wstring WideWindowText(HWND window) {
 
 }  // namespace
 
-std::string WindowText(HWND window) { return Narrow(WideWindowText(window)); }
+std::string WindowText(HWND window) { return platform::WideToUtf8(WideWindowText(window)); }
 
 BITMAPINFOHEADER PictureHeader(WORD bitCount) {
   BITMAPINFOHEADER header{};
@@ -666,7 +658,7 @@ class Win32Edit : public Win32Control, public peers::EditPeer {
     // undo. The box's own changes (Show) are not the user's.
     if (code != EN_CHANGE || showing_) return;
     const std::wstring typedUnits = WideWindowText(Window());
-    const std::string typed = Narrow(typedUnits);
+    const std::string typed = platform::WideToUtf8(typedUnits);
     const std::string kept = sink_.UserEdited(typed);
     if (kept != typed) {
       DWORD caret = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "vcl/win32/Win32Forms.h"
 #include "vcl/win32/Win32WidgetSet.h"
 
@@ -40,7 +41,7 @@ UINT_PTR CALLBACK FileDialogHook(HWND dialog, UINT message, WPARAM, LPARAM lPara
   if (notify->hdr.code != CDN_FILEOK) return 0;
   const auto* context = reinterpret_cast<const FileDialogContext*>(notify->lpOFN->lCustData);
   std::optional<std::string> warning;
-  Guarded([&] { warning = context->sink->CheckChoice(Narrow(notify->lpOFN->lpstrFile)); });
+  Guarded([&] { warning = context->sink->CheckChoice(platform::WideToUtf8(notify->lpOFN->lpstrFile)); });
   if (!warning) return 0;
   // The box carries the dialog's title: the one given, else the system's
   // own that the dialog shows ("Open", "Save As").
@@ -124,7 +125,7 @@ std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetu
 
   const auto run = CommonFileDialog(setup.save);
   if (!run || !run(&dialog)) return std::nullopt;
-  return peers::FileDialogChoice{Narrow(file.data()), static_cast<int>(dialog.nFilterIndex) - 1};
+  return peers::FileDialogChoice{platform::WideToUtf8(file.data()), static_cast<int>(dialog.nFilterIndex) - 1};
 }
 
 namespace {

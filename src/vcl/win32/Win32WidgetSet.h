@@ -31,9 +31,10 @@ class TMenuItem;
 
 namespace vcl::win32 {
 
-// UTF-8 to UTF-16 and back.
+// UTF-8 to UTF-16 (back: platform::WideToUtf8). Lenient where the
+// platform layer's own conversion for paths is strict: a text shown in a
+// control keeps what it can of malformed bytes.
 std::wstring Wide(const std::string& text);
-std::string Narrow(const std::wstring& text);
 
 // The DPI the windows are laid out at (96 on a screen at 100 %): the
 // system's at start, then that of the monitor the window was moved to. A

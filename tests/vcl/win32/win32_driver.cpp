@@ -30,6 +30,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/utf8.h"
 #include "vcl/win32/Win32Control.h"
 #include "vcl/Text.h"
 #include "vcl/win32/Win32WidgetSet.h"
@@ -38,7 +39,7 @@ namespace vcl_rules {
 
 namespace {
 
-using vcl::win32::Narrow;
+using platform::WideToUtf8;
 using vcl::win32::Wide;
 using vcl::win32::WindowOf;
 
@@ -199,13 +200,13 @@ vcl::peers::BoxIcon IconOf(HICON icon) {
 
 // What a message box shows, once it is set up.
 Driver::ShownBox ReadBox(HWND box) {
-  Driver::ShownBox shown{{}, Narrow(ChildText(box)), vcl::peers::BoxIcon::None, GetDlgItem(box, IDYES) != nullptr};
+  Driver::ShownBox shown{{}, WideToUtf8(ChildText(box)), vcl::peers::BoxIcon::None, GetDlgItem(box, IDYES) != nullptr};
   for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (!IsClass(child, L"Static")) continue;
     if ((GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
       shown.icon = IconOf(reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0)));
     else if (shown.text.empty())
-      shown.text = Narrow(ChildText(child));
+      shown.text = WideToUtf8(ChildText(child));
   }
   return shown;
 }
@@ -389,7 +390,7 @@ vcl::peers::FileDialogSetup ReadFileDialog(HWND dialog, const OPENFILENAMEW* giv
   seen.save = ShownLabel(ChildText(GetDlgItem(dialog, IDOK))) == L"Save";
   // Without a title of its own the dialog shows the system's, which the
   // setup calls "".
-  if (given && given->lpstrTitle) seen.title = Narrow(ChildText(dialog));
+  if (given && given->lpstrTitle) seen.title = WideToUtf8(ChildText(dialog));
   // A dialog that may be resized has a sizing border.
   seen.sizable = (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_THICKFRAME) != 0;
   // The list of filters shows their descriptions; the patterns behind them
@@ -403,14 +404,14 @@ vcl::peers::FileDialogSetup ReadFileDialog(HWND dialog, const OPENFILENAMEW* giv
     std::wstring description(length + 1, L'\0');
     SendMessageW(types, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(description.data()));
     description.resize(length);
-    const std::string pattern = i < static_cast<int>(filters.size()) ? Narrow(filters[i].second) : "";
-    seen.filters.push_back({Narrow(description), pattern, SplitPatterns(pattern)});
+    const std::string pattern = i < static_cast<int>(filters.size()) ? WideToUtf8(filters[i].second) : "";
+    seen.filters.push_back({WideToUtf8(description), pattern, SplitPatterns(pattern)});
   }
   seen.filterIndex = static_cast<int>(SendMessageW(types, CB_GETCURSEL, 0, 0));
   if (given) {
     seen.confirmOverwrite = (given->Flags & OFN_OVERWRITEPROMPT) != 0;
     seen.fileMustExist = (given->Flags & OFN_FILEMUSTEXIST) != 0;
-    if (given->lpstrDefExt) seen.defaultSuffix = Narrow(given->lpstrDefExt);
+    if (given->lpstrDefExt) seen.defaultSuffix = WideToUtf8(given->lpstrDefExt);
   }
   // The folder the dialog shows, when it was given one; given none, it
   // opens where the system chooses, which the setup calls "".
@@ -418,7 +419,7 @@ vcl::peers::FileDialogSetup ReadFileDialog(HWND dialog, const OPENFILENAMEW* giv
     std::wstring folder(MAX_PATH + 1, L'\0');
     const auto length = SendMessageW(dialog, CDM_GETFOLDERPATH, folder.size(), reinterpret_cast<LPARAM>(folder.data()));
     folder.resize(length > 0 ? static_cast<std::size_t>(length) - 1 : 0);
-    seen.folder = Narrow(folder);
+    seen.folder = WideToUtf8(folder);
   }
   // The file-name box shows the proposed name. A proposed name with a
   // folder opens that folder and shows only the name, so the folder comes
@@ -430,7 +431,7 @@ vcl::peers::FileDialogSetup ReadFileDialog(HWND dialog, const OPENFILENAMEW* giv
     if (slash != std::wstring::npos && !name.empty() && proposed.compare(slash + 1, std::wstring::npos, name) == 0)
       name = proposed.substr(0, slash + 1) + name;
   }
-  seen.fileName = Narrow(name);
+  seen.fileName = WideToUtf8(name);
   return seen;
 }
 
@@ -469,7 +470,7 @@ void AnswerFileDialogBox(HWND box) {
   const Driver::ShownBox shown = ReadBox(box);
   FileDialogs().warnings.push_back(shown.text);
   FileDialogs().warningCaptions.captions.push_back(shown.caption);
-  if (const HWND dialog = GetWindow(box, GW_OWNER)) FileDialogs().warningCaptions.dialogTitle = Narrow(ChildText(dialog));
+  if (const HWND dialog = GetWindow(box, GW_OWNER)) FileDialogs().warningCaptions.dialogTitle = WideToUtf8(ChildText(dialog));
   PressButton(box, shown.yesNo ? IDYES : IDOK);
   WatchBox(box);
   PostStep();
@@ -590,7 +591,7 @@ class Win32Driver : public Driver {
     // "&&" shows as "&".
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
       if (!IsClass(child, WC_BUTTONW) || (GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK) != BS_GROUPBOX) continue;
-      return Narrow(ShownLabel(ChildText(child)));
+      return WideToUtf8(ShownLabel(ChildText(child)));
     }
     return {};
   }
@@ -627,7 +628,7 @@ class Win32Driver : public Driver {
     BSTR name = nullptr;
     std::string result;
     if (SUCCEEDED(accessible->get_accName(self, &name)) && name) {
-      result = Narrow(name);
+      result = WideToUtf8(name);
       SysFreeString(name);
     }
     accessible->Release();
@@ -764,7 +765,7 @@ class Win32Driver : public Driver {
     DWORD caret = 0;
     SendMessageW(window, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
     const std::wstring before = Wide(vcl::win32::WindowText(window)).substr(0, caret);
-    return static_cast<int>(vcl::text::CharacterCount(Narrow(before)));
+    return static_cast<int>(vcl::text::CharacterCount(WideToUtf8(before)));
   }
 
   void ChooseMenuItem(vcl::TMenuItem& item) override {
