@@ -3,7 +3,7 @@
 #include <emscripten/val.h>
 
 #include "native.h"
-#include "vcl/web/WebWidgetSet.h"
+#include "web/web_elements.h"
 
 namespace window_testing::native {
 
@@ -14,11 +14,11 @@ std::optional<std::string> WhyAccessibleNamesCannotBeRead() { return std::nullop
 
 // Whether Tab visits the element: a control that Tab passes by (a label, a
 // frame, the picture) is out of the page's tab order.
-bool TakesFocus(const vcl::TControl& control) { return vcl::web::ElementOf(control)["tabIndex"].as<int>() >= 0; }
+bool TakesFocus(const vcl::TControl& control) { return web_testing::ElementOf(control)["tabIndex"].as<int>() >= 0; }
 
 bool HasFixedSize(vcl::TForm& form) {
   // The window on the page has no edge to drag and no maximise button.
-  const val window = vcl::web::ElementOf(form);
+  const val window = web_testing::ElementOf(form);
   return val::global("getComputedStyle")(window)["resize"].as<std::string>() == "none" &&
          window.call<val>("querySelector", std::string("[aria-label=Maximize]")).isNull();
 }

@@ -8,7 +8,7 @@
 #include <chrono>
 
 #include "driver.h"
-#include "vcl/web/WebWidgetSet.h"
+#include "web/web_elements.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ TEST_F(WebModal, ABoxKeepsClicksAndTicksFromRunningUntilItIsAnswered) {
   timer.SetInterval(1);
   timer.SetOnTimer([&](TObject*) { ++ticks; });
 
-  varnick_click_then_answer(web::ElementOf(*button).as_handle(), 20);
+  varnick_click_then_answer(web_testing::ElementOf(*button).as_handle(), 20);
   timer.SetEnabled(true);
   EXPECT_EQ(MessageBox("Wait", "Varnick", MB_OK), IDOK);
   EXPECT_EQ(clicks, 0) << "the click behind the box ran a handler";

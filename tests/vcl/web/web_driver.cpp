@@ -18,7 +18,7 @@
 
 #include "driver.h"
 #include "vcl/Text.h"
-#include "vcl/web/WebWidgetSet.h"
+#include "web/web_elements.h"
 
 using emscripten::val;
 
@@ -116,7 +116,7 @@ void Settle() {
 }
 
 val Element(const vcl::TControl& control) {
-  const val element = vcl::web::ElementOf(control);
+  const val element = web_testing::ElementOf(control);
   if (element.isUndefined()) throw std::logic_error("control of another widget set: " + control.Name());
   return element;
 }
@@ -488,8 +488,8 @@ class WebDriver : public Driver {
   }
 
   void ChooseMenuItem(vcl::TMenuItem& item) override {
-    Reachable reachable(vcl::web::ElementOf(item));
-    ClickAt(Centre(vcl::web::ElementOf(item)));
+    Reachable reachable(web_testing::ElementOf(item));
+    ClickAt(Centre(web_testing::ElementOf(item)));
     Settle();
   }
 

@@ -1,0 +1,121 @@
+// The track bar on the page: an <input type=range>, its tick marks a
+// <datalist> of the positions.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "vcl/web/WebControl.h"
+
+namespace vcl::web {
+namespace {
+
+using namespace vcl::peers;
+
+class WebTrackBar : public WebControl, public TrackBarPeer {
+ public:
+  explicit WebTrackBar(TrackBarSink& sink) : WebControl(Make("input", "varnick-control")), sink_(sink) {
+    Outer().set("type", std::string("range"));
+    Outer().set("step", 1);
+    Listen("keydown pointerdown pointerup input change wheel mousedown");
+  }
+  void SetRange(const TrackBarState& state) override {
+    state_ = state;
+    Outer().set("min", state.min);
+    Outer().set("max", state.max);
+    Outer().set("value", state.position);
+    ShowTicks();
+  }
+  void SetTicks(const TickState& ticks) override {
+    ticks_ = ticks;
+    ShowTicks();
+  }
+  void HandleEvent(const std::string& type, const val& event) override {
+    WebControl::HandleEvent(type, event);
+    if (type == "keydown") {
+      const std::string key = event["key"].as<std::string>();
+      // The desktop's steps: a line for an arrow, a page for Page Up and
+      // Down (Page Up towards the minimum, as on Windows), the ends for
+      // Home and End.
+      std::optional<std::pair<ScrollAction, int>> move;
+      if (key == "ArrowRight" || key == "ArrowDown") move = {ScrollAction::LineStep, state_.position + state_.lineSize};
+      if (key == "ArrowLeft" || key == "ArrowUp") move = {ScrollAction::LineStep, state_.position - state_.lineSize};
+      if (key == "PageDown") move = {ScrollAction::PageStep, state_.position + state_.pageSize};
+      if (key == "PageUp") move = {ScrollAction::PageStep, state_.position - state_.pageSize};
+      if (key == "Home") move = {ScrollAction::ToEnd, state_.min};
+      if (key == "End") move = {ScrollAction::ToEnd, state_.max};
+      if (!move) return;
+      event.call<void>("preventDefault");
+      MoveTo(move->first, move->second);
+    } else if (type == "pointerdown" && event["button"].as<int>() == 0) {
+      if (OnThumb(event["offsetX"].as<double>())) {
+        dragging_ = true;
+        return;
+      }
+      // A click beside the thumb moves it a page towards the click.
+      event.call<void>("preventDefault");
+      Outer().call<void>("focus");
+      const double thumb = ThumbCentre();
+      MoveTo(ScrollAction::PageStep, state_.position + (event["offsetX"].as<double>() > thumb ? 1 : -1) * state_.pageSize);
+    } else if (type == "input") {
+      const int position = Outer()["valueAsNumber"].as<int>();
+      if (position != state_.position || dragging_) {
+        state_.position = position;
+        sink_.UserScrolled(ScrollAction::Drag, position);
+      }
+    } else if (type == "change" || (type == "pointerup" && dragging_)) {
+      if (!dragging_) return;
+      dragging_ = false;
+      sink_.UserScrolled(ScrollAction::DragEnd, state_.position);
+    } else if (type == "wheel") {
+      event.call<void>("preventDefault");
+      MoveTo(ScrollAction::Wheel, state_.position + (event["deltaY"].as<double>() > 0 ? 1 : -1) * state_.lineSize);
+    }
+  }
+
+ private:
+  void MoveTo(ScrollAction action, int position) {
+    state_.position = std::clamp(position, state_.min, std::max(state_.min, state_.max));
+    Outer().set("value", state_.position);
+    sink_.UserScrolled(action, state_.position);
+  }
+  // Where the thumb's middle is, in pixels from the element's left edge;
+  // Chromium's thumb is 16 pixels wide and runs the whole width.
+  double ThumbCentre() const {
+    const double width = Outer()["clientWidth"].as<double>();
+    const double span = std::max(1, state_.max - state_.min);
+    return 8 + (width - 16) * (state_.position - state_.min) / span;
+  }
+  bool OnThumb(double x) const { return std::abs(x - ThumbCentre()) <= 8; }
+  void ShowTicks() {
+    // The tick marks as the browser draws them: a list of the positions.
+    if (list_.isUndefined()) {
+      list_ = Make("datalist");
+      list_.set("id", "varnick-ticks-" + std::to_string(Id()));
+      Document()["body"].call<void>("append", list_);
+      SetAttribute(Outer(), "list", list_["id"]);
+    }
+    list_.set("textContent", std::string());
+    if (ticks_.marks == TickMarks::None || ticks_.frequency <= 0) return;
+    const long long count = (static_cast<long long>(state_.max) - state_.min) / ticks_.frequency;
+    if (count > 200) return;  // too dense to be told apart
+    for (long long k = 0; k <= count; ++k) {
+      val option = Make("option");
+      option.set("value", static_cast<double>(state_.min + k * ticks_.frequency));
+      list_.call<void>("append", option);
+    }
+  }
+
+  TrackBarSink& sink_;
+  TrackBarState state_;
+  TickState ticks_;
+  val list_ = val::undefined();
+  bool dragging_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TrackBarPeer> MakeTrackBar(TrackBarSink& sink) { return std::make_unique<WebTrackBar>(sink); }
+
+}  // namespace vcl::web

@@ -1,0 +1,161 @@
+// The standard controls on the page: the button, the check box, the edit
+// box, the label and the group box, each on its HTML element.
+#include <cmath>
+#include <string>
+
+#include "vcl/web/WebControl.h"
+
+namespace vcl::web {
+namespace {
+
+using namespace vcl::peers;
+
+class WebButton : public WebControl, public ButtonPeer {
+ public:
+  explicit WebButton(ButtonSink& sink) : WebControl(Make("button", "varnick-control")), sink_(sink) {
+    Outer().set("type", std::string("button"));
+    Listen("click keydown mousedown");
+  }
+  void SetCaption(const std::string& caption) override { accessKey_ = ShowCaption(Outer(), caption, true); }
+  bool AccessKeyPressed() override {
+    sink_.AccessKeyPressed();
+    return true;
+  }
+  void HandleEvent(const std::string& type, const val& event) override {
+    WebControl::HandleEvent(type, event);
+    if (type == "click") {
+      sink_.UserClicked();
+    } else if (type == "keydown" && event["key"].as<std::string>() == "Enter") {
+      // Enter is the button's own affair, not the browser's click.
+      event.call<void>("preventDefault");
+      const bool modified = event["shiftKey"].as<bool>() || event["ctrlKey"].as<bool>() || event["altKey"].as<bool>();
+      sink_.EnterPressed(modified, event["repeat"].as<bool>());
+    }
+  }
+
+ private:
+  ButtonSink& sink_;
+};
+
+class WebCheckBox : public WebControl, public CheckBoxPeer {
+ public:
+  explicit WebCheckBox(CheckBoxSink& sink)
+      : WebControl(Make("label", "varnick-control varnick-check")), sink_(sink), input_(Make("input")),
+        caption_(Make("span")) {
+    input_.set("type", std::string("checkbox"));
+    Outer().call<void>("append", input_);
+    Outer().call<void>("append", caption_);
+    Listen("change mousedown");
+  }
+  val Inner() const override { return input_; }
+  void SetCaption(const std::string& caption) override { accessKey_ = ShowCaption(caption_, caption, true); }
+  void SetChecked(bool checked) override { input_.set("checked", checked); }
+  bool AccessKeyPressed() override {
+    sink_.AccessKeyPressed();
+    return true;
+  }
+  void HandleEvent(const std::string& type, const val& event) override {
+    WebControl::HandleEvent(type, event);
+    if (type == "change") sink_.UserToggled(input_["checked"].as<bool>());
+  }
+
+ private:
+  CheckBoxSink& sink_;
+  val input_;
+  val caption_;
+};
+
+class WebEdit : public WebControl, public EditPeer {
+ public:
+  explicit WebEdit(EditSink& sink) : WebControl(Make("input", "varnick-control")), sink_(sink) {
+    Outer().set("type", std::string("text"));
+    Outer().set("spellcheck", false);
+    SetAttribute(Outer(), "autocomplete", "off");
+    Listen("input mousedown");
+  }
+  void SetText(const std::string& text) override { Outer().set("value", text); }
+  void SetFocus(bool byAccessKey) override {
+    WebControl::SetFocus(byAccessKey);
+    if (byAccessKey) Outer().call<void>("select");
+  }
+  void HandleEvent(const std::string& type, const val& event) override {
+    WebControl::HandleEvent(type, event);
+    if (type != "input") return;
+    const std::string typed = Outer()["value"].as<std::string>();
+    const int length = Outer()["value"]["length"].as<int>();
+    const int fromEnd = length - Outer()["selectionEnd"].as<int>();
+    const std::string kept = sink_.UserEdited(typed);
+    if (kept == typed) return;
+    Outer().set("value", kept);
+    const int caret = std::max(0, Outer()["value"]["length"].as<int>() - fromEnd);
+    Outer().call<void>("setSelectionRange", caret, caret);
+  }
+
+ private:
+  EditSink& sink_;
+};
+
+class WebLabel : public WebControl, public LabelPeer {
+ public:
+  explicit WebLabel(LabelSink& sink) : WebControl(Make("label", "varnick-control varnick-label")), sink_(sink) {}
+  void SetCaption(const std::string& caption, bool accessKey) override {
+    accessKey_ = ShowCaption(Outer(), caption, accessKey);
+  }
+  void SetFocusControl(ControlPeer* control) override {
+    focusControl_ = dynamic_cast<WebControl*>(control);
+    if (focusControl_) {
+      Outer().set("htmlFor", focusControl_->Inner()["id"]);
+    } else {
+      Outer().call<void>("removeAttribute", std::string("for"));
+    }
+  }
+  Size TextExtent(const std::string& text) const override {
+    static val canvas = Make("canvas");
+    val context = canvas.call<val>("getContext", std::string("2d"));
+    const val style = val::global("getComputedStyle")(Outer());
+    std::string font = style["font"].as<std::string>();
+    if (font.empty()) font = "11px sans-serif";
+    context.set("font", font);
+    const val metrics = context.call<val>("measureText", text);
+    const double height = metrics["fontBoundingBoxAscent"].as<double>() + metrics["fontBoundingBoxDescent"].as<double>();
+    return Size{static_cast<int>(std::ceil(metrics["width"].as<double>())), static_cast<int>(std::ceil(height))};
+  }
+  // A label's key is there only while it names a control.
+  bool AccessKeyPressed() override {
+    if (!focusControl_) return false;
+    sink_.AccessKeyPressed();
+    return true;
+  }
+
+ private:
+  LabelSink& sink_;
+  WebControl* focusControl_ = nullptr;
+};
+
+class WebGroupBox : public WebControl, public GroupBoxPeer {
+ public:
+  WebGroupBox() : WebControl(Make("div", "varnick-control varnick-group")), caption_(Make("span", "varnick-caption")),
+                  inside_(Make("div", "varnick-inside")) {
+    SetAttribute(Outer(), "role", "group");
+    caption_.set("id", Outer()["id"].as<std::string>() + "-caption");
+    SetAttribute(Outer(), "aria-labelledby", caption_["id"]);
+    Outer().call<void>("append", caption_);
+    Outer().call<void>("append", inside_);
+  }
+  val ClientArea() const override { return inside_; }
+  void SetCaption(const std::string& caption) override { caption_.set("textContent", caption); }
+
+ private:
+  val caption_;
+  val inside_;
+};
+
+}  // namespace
+
+std::unique_ptr<ButtonPeer> MakeButton(ButtonSink& sink) { return std::make_unique<WebButton>(sink); }
+std::unique_ptr<CheckBoxPeer> MakeCheckBox(CheckBoxSink& sink) { return std::make_unique<WebCheckBox>(sink); }
+std::unique_ptr<EditPeer> MakeEdit(EditSink& sink) { return std::make_unique<WebEdit>(sink); }
+std::unique_ptr<LabelPeer> MakeLabel(LabelSink& sink) { return std::make_unique<WebLabel>(sink); }
+std::unique_ptr<GroupBoxPeer> MakeGroupBox() { return std::make_unique<WebGroupBox>(); }
+
+}  // namespace vcl::web
