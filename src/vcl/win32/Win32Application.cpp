@@ -255,7 +255,9 @@ class Win32WidgetSet : public peers::WidgetSet {
 }  // namespace vcl::win32
 
 // The Win32 widget set is the one of every program that links this library.
+// Never destroyed, as its registries: a component made at the program's end
+// (by a static object as it goes) still gets its peer from it.
 vcl::peers::WidgetSet& vcl::peers::WidgetSet::Current() {
-  static vcl::win32::Win32WidgetSet widgetSet;
-  return widgetSet;
+  static auto* const widgetSet = new vcl::win32::Win32WidgetSet;
+  return *widgetSet;
 }

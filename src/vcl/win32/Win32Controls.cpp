@@ -124,24 +124,27 @@ namespace {
 
 // Every font the controls use, made once: the window's controls share a
 // few, and each font made is a round trip to the system's font code. They
-// last as long as the program.
+// last as long as the program. This cache, the known faces and the measured
+// heights are never destroyed, as the registries of peers: a control held by
+// a static object goes after the function-local statics made later, and
+// taken off its window then it works out its font again.
 HFONT SharedFont(const LOGFONTW& logical) {
   using Key = std::tuple<std::wstring, LONG, LONG, BYTE, BYTE, BYTE, BYTE>;
-  static std::map<Key, HFONT> made;
+  static auto* const made = new std::map<Key, HFONT>;
   const Key key{logical.lfFaceName, logical.lfHeight, logical.lfWeight, logical.lfItalic,
                 logical.lfUnderline,  logical.lfStrikeOut, logical.lfCharSet};
-  const auto found = made.find(key);
-  if (found != made.end()) return found->second;
+  const auto found = made->find(key);
+  if (found != made->end()) return found->second;
   const HFONT font = CreateFontIndirectW(&logical);
-  if (font) made.emplace(key, font);
+  if (font) made->emplace(key, font);
   return font;
 }
 
 // Whether a font of `face` is installed; the bitmap fonts of the window's
 // description are missing on some systems. Asked once a face.
 bool FaceInstalled(const std::wstring& face) {
-  static std::map<std::wstring, bool> known;
-  if (const auto answer = known.find(face); answer != known.end()) return answer->second;
+  static auto* const known = new std::map<std::wstring, bool>;
+  if (const auto answer = known->find(face); answer != known->end()) return answer->second;
   LOGFONTW wanted{};
   wanted.lfCharSet = DEFAULT_CHARSET;
   wcsncpy(wanted.lfFaceName, face.c_str(), LF_FACESIZE - 1);
@@ -155,7 +158,7 @@ bool FaceInstalled(const std::wstring& face) {
       },
       reinterpret_cast<LPARAM>(&found), 0);
   ReleaseDC(nullptr, dc);
-  known.emplace(face, found);
+  known->emplace(face, found);
   return found;
 }
 
@@ -175,9 +178,9 @@ LOGFONTW MessageFont() {
 // face is missing) at a DPI. A bitmap font grows in steps, so this follows
 // the font the window really gets rather than the bare ratio of the DPIs.
 int TextHeightAt(int dpi) {
-  static std::map<int, int> measured;
-  const auto found = measured.find(dpi);
-  if (found != measured.end()) return found->second;
+  static auto* const measured = new std::map<int, int>;
+  const auto found = measured->find(dpi);
+  if (found != measured->end()) return found->second;
   LOGFONTW logical = MessageFont();
   if (FaceInstalled(L"MS Sans Serif")) {
     std::wmemset(logical.lfFaceName, L'\0', LF_FACESIZE);
@@ -197,7 +200,7 @@ int TextHeightAt(int dpi) {
     }
     DeleteObject(font);
   }
-  measured[dpi] = height;
+  (*measured)[dpi] = height;
   return height;
 }
 
