@@ -110,10 +110,13 @@ KeyInput VirtualKey(const KeyPress& key) {
 // --- What the slider tells its parent
 
 // Every WM_HSCROLL/WM_VSCROLL that a slider sends, counted by the slider's
-// window: seen as it is sent, before any window procedure of ours.
+// window: seen as it is sent, before any window procedure of ours. Like
+// every script and count the hooks use, never destroyed: the hooks see
+// windows go for as long as they are in place, also while the program's
+// statics are destroyed (see ~Win32Driver).
 std::map<HWND, int>& ScrollNotifications() {
-  static std::map<HWND, int> counts;
-  return counts;
+  static auto* const counts = new std::map<HWND, int>;
+  return *counts;
 }
 
 // --- Message boxes and file dialogs
@@ -125,8 +128,8 @@ struct BoxScript {
 };
 
 BoxScript& Boxes() {
-  static BoxScript script;
-  return script;
+  static auto* const script = new BoxScript;
+  return *script;
 }
 
 // The file dialog open now, and what the test has a person type into it.
@@ -150,8 +153,8 @@ struct FileDialogScript {
 };
 
 FileDialogScript& FileDialogs() {
-  static FileDialogScript script;
-  return script;
+  static auto* const script = new FileDialogScript;
+  return *script;
 }
 
 // A modal window that nobody closes would wait for ever: each gets a
@@ -163,8 +166,8 @@ constexpr UINT kDeadlineMs = 20000;
 // The deadline of each open message box, by the box; killed when the box
 // goes, so that it never reaches a later window.
 std::map<HWND, UINT_PTR>& BoxDeadlines() {
-  static std::map<HWND, UINT_PTR> timers;
-  return timers;
+  static auto* const timers = new std::map<HWND, UINT_PTR>;
+  return *timers;
 }
 
 std::wstring ChildText(HWND window) {
@@ -523,13 +526,14 @@ class Win32Driver : public Driver {
     returnHook_ = SetWindowsHookExW(WH_CALLWNDPROCRET, WatchReturns, nullptr, thread);
     StepWindow();
   }
-  // The driver is a static object: it goes at the program's end, after the
-  // scripts and counts its hooks use. The system destroys the windows left
-  // after that, and hooks still in place would see those windows go.
+  // The driver is a static object: it goes at the program's end, and the
+  // system destroys the windows left after that. Its hooks are taken out
+  // first, before its window for menus goes: no test watches any more. (The
+  // scripts and counts they read are never destroyed.)
   ~Win32Driver() override {
-    menuOwner_.reset();
     if (sentHook_) UnhookWindowsHookEx(sentHook_);
     if (returnHook_) UnhookWindowsHookEx(returnHook_);
+    menuOwner_.reset();
   }
 
   void BeginTest() override {
