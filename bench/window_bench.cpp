@@ -21,7 +21,7 @@
 
 #include "window/Main.h"
 #include "gxe/header.h"
-#include "vcl/qt/QtWidgetSet.h"
+#include "vcl/qt/QtControl.h"
 #include "vcl/vcl.h"
 
 namespace {
@@ -39,7 +39,8 @@ void BM_SliderPaint(benchmark::State& state) {
   bar->SetMax(static_cast<int>(state.range(0)));
   bar->SetPosition(static_cast<int>(state.range(0) / 2));
   form.Show();
-  QWidget* slider = vcl::qt::WidgetOf(*bar);
+  // The slider widget, found from the peer that the component holds.
+  QWidget* slider = dynamic_cast<vcl::qt::QtControl&>(*bar->Peer()).Widget();
   // Drawn into an image of its own, as the window's backing store would be.
   QImage image(slider->size(), QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {

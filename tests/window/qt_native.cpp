@@ -3,16 +3,16 @@
 #include <QWidget>
 
 #include "native.h"
-#include "vcl/qt/QtWidgetSet.h"
+#include "qt_driver.h"
 
 namespace window_testing::native {
 
 std::optional<std::string> WhyAccessibleNamesCannotBeRead() { return std::nullopt; }
 
-bool TakesFocus(const vcl::TControl& control) { return vcl::qt::WidgetOf(control)->focusPolicy() != Qt::NoFocus; }
+bool TakesFocus(const vcl::TControl& control) { return qt_driver::WidgetOf(control)->focusPolicy() != Qt::NoFocus; }
 
 bool HasFixedSize(vcl::TForm& form) {
-  const QWidget* window = vcl::qt::WidgetOf(form)->window();
+  const QWidget* window = qt_driver::WidgetOf(form)->window();
   return window->minimumSize() == window->maximumSize() && window->size() == window->minimumSize();
 }
 

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <memory>
 #include <optional>
 
 #include "vcl/peers/WidgetSet.h"
@@ -37,21 +36,5 @@ class QtControl : public virtual peers::ControlPeer {
   QWidget* widget_;
   std::optional<peers::TextColor> color_;
 };
-
-std::unique_ptr<peers::ButtonPeer> MakeButton(peers::ButtonSink& sink);
-std::unique_ptr<peers::CheckBoxPeer> MakeCheckBox(peers::CheckBoxSink& sink);
-std::unique_ptr<peers::EditPeer> MakeEdit(peers::EditSink& sink);
-std::unique_ptr<peers::TrackBarPeer> MakeTrackBar(peers::TrackBarSink& sink);
-std::unique_ptr<peers::LabelPeer> MakeLabel(peers::LabelSink& sink);
-std::unique_ptr<peers::GroupBoxPeer> MakeGroupBox();
-std::unique_ptr<peers::ImagePeer> MakeImage();
-std::unique_ptr<peers::FormPeer> MakeForm(peers::FormSink& sink);
-std::unique_ptr<peers::MainMenuPeer> MakeMainMenu();
-std::unique_ptr<peers::MenuItemPeer> MakeMenuItem(peers::MenuItemSink& sink);
-std::unique_ptr<peers::TimerPeer> MakeTimer(peers::TimerSink& sink);
-std::unique_ptr<peers::ApplicationPeer> MakeApplication(peers::ApplicationSink& sink);
-std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetup& setup,
-                                                     peers::FileDialogSink& sink);
-peers::BoxAnswer RunMessageBox(const std::string& text, const std::string& caption, peers::BoxIcon icon, bool yesNo);
 
 }  // namespace vcl::qt

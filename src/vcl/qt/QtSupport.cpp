@@ -1,19 +1,13 @@
-#include <QApplication>
 #include <QImage>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QMenuBar>
 #include <QPalette>
 
 #include <algorithm>
 #include <cstring>
 
-#include "vcl/Controls.h"
-#include "vcl/Forms.h"
-#include "vcl/Menus.h"
 #include "vcl/Text.h"
-#include "vcl/qt/QtControl.h"
 #include "vcl/qt/QtWidgetSet.h"
 
 namespace vcl::qt {
@@ -104,16 +98,6 @@ QStringList FilterNames(const std::vector<peers::FileFilter>& filters) {
   for (const peers::FileFilter& filter : filters)
     result.append(FromUtf8(filter.description.empty() ? filter.pattern : filter.description));
   return result;
-}
-
-QWidget* WidgetOf(const TControl& control) {
-  const auto* peer = dynamic_cast<const QtControl*>(control.Peer());
-  return peer ? peer->Widget() : nullptr;
-}
-
-QWidget* ClientAreaOf(const TForm& form) {
-  const auto* peer = dynamic_cast<const QtControl*>(form.Peer());
-  return peer ? peer->ClientArea() : nullptr;
 }
 
 }  // namespace vcl::qt

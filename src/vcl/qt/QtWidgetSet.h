@@ -1,6 +1,7 @@
-// The Qt widget set: what its peers are built from, and what the tests of the
-// Qt backend (and the window tests) may look at. Only src/vcl/qt includes Qt
-// headers; everything here is glue, no rule of the class library.
+// The Qt widget set: what its family files share (conversions, fonts, the
+// dialogs' filters) and what each of them makes for the factory
+// (QtWidgetSet.cpp). Only src/vcl/qt includes Qt headers; everything here is
+// glue, no rule of the class library.
 #pragma once
 
 #include <QFont>
@@ -8,32 +9,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "vcl/peers/DialogPeer.h"
-#include "vcl/peers/ImagePeer.h"
+#include "vcl/peers/WidgetSet.h"
 
-class QAction;
-class QMenuBar;
-class QWidget;
-
-namespace vcl {
-class TControl;
-class TForm;
-class TMainMenu;
-class TMenuItem;
-}  // namespace vcl
+class QObject;
 
 namespace vcl::qt {
-
-// The widget that shows a control (null for a control of another widget set).
-QWidget* WidgetOf(const TControl& control);
-// The widget that a form's controls go into.
-QWidget* ClientAreaOf(const TForm& form);
-// The bar that shows a menu, and the action that stands for a menu item.
-QMenuBar* MenuBarOf(const TMainMenu& menu);
-QAction* ActionOf(const TMenuItem& item);
 
 // UTF-8 to text and back.
 QString FromUtf8(const std::string& text);
@@ -66,5 +51,31 @@ QStringList NameFilters(const std::vector<peers::FileFilter>& filters);
 // exactly as given ("All Files (*.*)"), or its patterns as written when it
 // has none.
 QStringList FilterNames(const std::vector<peers::FileFilter>& filters);
+
+// What each family file makes.
+// QtForms.cpp
+std::unique_ptr<peers::FormPeer> MakeForm(peers::FormSink& sink);
+// Whether `object` is the top-level widget of a form's window.
+bool IsFormWindow(const QObject* object);
+// QtStdCtrls.cpp
+std::unique_ptr<peers::GroupBoxPeer> MakeGroupBox();
+std::unique_ptr<peers::ButtonPeer> MakeButton(peers::ButtonSink& sink);
+std::unique_ptr<peers::CheckBoxPeer> MakeCheckBox(peers::CheckBoxSink& sink);
+std::unique_ptr<peers::EditPeer> MakeEdit(peers::EditSink& sink);
+std::unique_ptr<peers::LabelPeer> MakeLabel(peers::LabelSink& sink);
+// QtComCtrls.cpp
+std::unique_ptr<peers::TrackBarPeer> MakeTrackBar(peers::TrackBarSink& sink);
+// QtExtCtrls.cpp
+std::unique_ptr<peers::ImagePeer> MakeImage();
+std::unique_ptr<peers::TimerPeer> MakeTimer(peers::TimerSink& sink);
+// QtMenus.cpp
+std::unique_ptr<peers::MainMenuPeer> MakeMainMenu();
+std::unique_ptr<peers::MenuItemPeer> MakeMenuItem(peers::MenuItemSink& sink);
+// QtApplication.cpp
+std::unique_ptr<peers::ApplicationPeer> MakeApplication(peers::ApplicationSink& sink);
+// QtDialogs.cpp
+std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetup& setup,
+                                                     peers::FileDialogSink& sink);
+peers::BoxAnswer RunMessageBox(const std::string& text, const std::string& caption, peers::BoxIcon icon, bool yesNo);
 
 }  // namespace vcl::qt

@@ -21,7 +21,7 @@ TEST_F(ApplicationTest, TitleNamesTheProgramButLeavesWindowTitlesAlone) {
   EXPECT_EQ(QCoreApplication::applicationName(), "Varnick");
   auto form = vcl_rules::MakeForm();
   form->SetCaption("Varnick V1.3");
-  EXPECT_EQ(vcl::qt::WidgetOf(*form)->windowTitle(), "Varnick V1.3");
+  EXPECT_EQ(qt_driver::WidgetOf(*form)->windowTitle(), "Varnick V1.3");
 
   // Qt reads the display name from the application name only while no
   // display name of its own was set: it follows a new application name.
@@ -43,14 +43,14 @@ TEST_F(ApplicationTest, RunShowsTheMainFormCentredAndEndsWhenItCloses) {
   // A zero timer fires once the loop runs; closing the window is what a
   // click on its close button does.
   QTimer::singleShot(0, [&] {
-    shown = vcl::qt::WidgetOf(*form)->isVisible();
-    frame = vcl::qt::WidgetOf(*form)->frameGeometry();
-    screen = vcl::qt::WidgetOf(*form)->screen()->geometry();
+    shown = qt_driver::WidgetOf(*form)->isVisible();
+    frame = qt_driver::WidgetOf(*form)->frameGeometry();
+    screen = qt_driver::WidgetOf(*form)->screen()->geometry();
     form->Close();
   });
   Application->Run();
   EXPECT_TRUE(shown);
-  EXPECT_FALSE(vcl::qt::WidgetOf(*form)->isVisible());
+  EXPECT_FALSE(qt_driver::WidgetOf(*form)->isVisible());
   EXPECT_EQ(frame.left(), screen.left() + std::max(0, (screen.width() - frame.width()) / 2));
   EXPECT_EQ(frame.top(), screen.top() + std::max(0, (screen.height() - frame.height()) / 2));
   delete form;
@@ -91,7 +91,7 @@ TEST_F(ApplicationTest, BitmapFileBecomesTheWindowIcon) {
   EXPECT_EQ(shown.pixel(5, 5) & 0xFFFFFF, bitmap.PaletteColor(kIndex));
   EXPECT_EQ(shown.pixel(6, 5) & 0xFFFFFF, bitmap.PaletteColor(0));
   auto form = vcl_rules::MakeForm();
-  EXPECT_FALSE(vcl::qt::WidgetOf(*form)->windowIcon().isNull());
+  EXPECT_FALSE(qt_driver::WidgetOf(*form)->windowIcon().isNull());
 }
 
 TEST_F(ApplicationTest, BytesThatAreNoImageAreRefused) {

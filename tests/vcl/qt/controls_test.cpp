@@ -1,5 +1,6 @@
-// The edit box, the label, the frame with the status line and the picture
-// control: what they show and what they hand back.
+// The edit box, the label, the frame with the status line, the picture
+// control, the button and the slider: what they show and what they hand
+// back.
 #include "vcl/qt/QtWidgetSet.h"
 #include <QApplication>
 #include <QClipboard>
@@ -8,6 +9,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -38,7 +41,7 @@ struct EditForm {
     edit->SetParent(form.get());
     edit->SetBounds(10, 10, 200, 21);
     edit->SetMaxLength(maxLength);
-    line = static_cast<QLineEdit*>(vcl::qt::WidgetOf(*edit));
+    line = static_cast<QLineEdit*>(qt_driver::WidgetOf(*edit));
   }
 };
 
@@ -181,7 +184,7 @@ TEST_F(Controls, LabelSizeFollowsItsCaptionAndFont) {
   label->SetProperty("Font.Height", -13);
   label->SetProperty("Font.Name", "MS Sans Serif");
 
-  auto* qlabel = static_cast<QLabel*>(vcl::qt::WidgetOf(*label));
+  auto* qlabel = static_cast<QLabel*>(qt_driver::WidgetOf(*label));
   const QFontMetrics metrics(qlabel->font());
   EXPECT_EQ(qlabel->text(), " Icon:");  // the leading blank stays
   EXPECT_EQ(label->Left(), 16);
@@ -211,9 +214,9 @@ TEST_F(Controls, LabelNamesItsFocusControl) {
   label->SetCaption("&Title:");
   label->SetFocusControl(edit);
 
-  auto* qlabel = static_cast<QLabel*>(vcl::qt::WidgetOf(*label));
-  EXPECT_EQ(qlabel->buddy(), vcl::qt::WidgetOf(*edit));
-  EXPECT_EQ(vcl::qt::WidgetOf(*edit)->accessibleName(), "Title:");
+  auto* qlabel = static_cast<QLabel*>(qt_driver::WidgetOf(*label));
+  EXPECT_EQ(qlabel->buddy(), qt_driver::WidgetOf(*edit));
+  EXPECT_EQ(qt_driver::WidgetOf(*edit)->accessibleName(), "Title:");
   EXPECT_EQ(qlabel->focusPolicy(), Qt::NoFocus);
 
   // The access key of the label puts the focus into the edit.
@@ -221,12 +224,12 @@ TEST_F(Controls, LabelNamesItsFocusControl) {
   other->SetParent(form.get());
   other->SetBounds(80, 40, 100, 21);
   ShowActive(*form);
-  vcl::qt::WidgetOf(*other)->setFocus();
-  QTest::keyClick(vcl::qt::WidgetOf(*other), Qt::Key_T, Qt::AltModifier);
-  EXPECT_TRUE(vcl::qt::WidgetOf(*edit)->hasFocus());
+  qt_driver::WidgetOf(*other)->setFocus();
+  QTest::keyClick(qt_driver::WidgetOf(*other), Qt::Key_T, Qt::AltModifier);
+  EXPECT_TRUE(qt_driver::WidgetOf(*edit)->hasFocus());
 
   label->SetCaption("Name:");
-  EXPECT_EQ(vcl::qt::WidgetOf(*edit)->accessibleName(), "Name:");
+  EXPECT_EQ(qt_driver::WidgetOf(*edit)->accessibleName(), "Name:");
 }
 
 TEST_F(Controls, LabelLetsGoOfAFocusControlThatIsDestroyed) {
@@ -241,7 +244,7 @@ TEST_F(Controls, LabelLetsGoOfAFocusControlThatIsDestroyed) {
 
   delete edit;
   EXPECT_EQ(label->FocusControl(), nullptr);
-  auto* qlabel = static_cast<QLabel*>(vcl::qt::WidgetOf(*label));
+  auto* qlabel = static_cast<QLabel*>(qt_driver::WidgetOf(*label));
   EXPECT_EQ(qlabel->buddy(), nullptr);
   EXPECT_EQ(qlabel->text(), "Title:");  // no access key left to mark
   label->SetCaption("&Name:");
@@ -252,7 +255,7 @@ TEST_F(Controls, LabelLetsGoOfAFocusControlThatIsDestroyed) {
   auto* other = new TEdit(form.get());
   other->SetParent(form.get());
   label->SetFocusControl(other);
-  EXPECT_EQ(qlabel->buddy(), vcl::qt::WidgetOf(*other));
+  EXPECT_EQ(qlabel->buddy(), qt_driver::WidgetOf(*other));
   label->SetFocusControl(nullptr);
   delete other;
   EXPECT_EQ(label->FocusControl(), nullptr);
@@ -264,7 +267,7 @@ TEST_F(Controls, LabelWithoutFocusControlShowsNoAccessKeyMarks) {
   auto* label = new TLabel(form.get());
   label->SetParent(form.get());
   label->SetCaption("Fish && &Chips");
-  EXPECT_EQ(static_cast<QLabel*>(vcl::qt::WidgetOf(*label))->text(), "Fish & Chips");
+  EXPECT_EQ(static_cast<QLabel*>(qt_driver::WidgetOf(*label))->text(), "Fish & Chips");
 }
 
 // --- TGroupBox: the status line
@@ -276,7 +279,7 @@ TEST_F(Controls, GroupBoxCaptionIsReadableAndTakesNoFocus) {
   box->SetBounds(16, 8, 489, 137);
   box->SetCaption("Current File (Load): /tmp/R&D/game.gxe");
 
-  auto* group = static_cast<QGroupBox*>(vcl::qt::WidgetOf(*box));
+  auto* group = static_cast<QGroupBox*>(qt_driver::WidgetOf(*box));
   EXPECT_EQ(group->accessibleName(), "Current File (Load): /tmp/R&D/game.gxe");
   EXPECT_EQ(group->accessibleDescription(), "Current File (Load): /tmp/R&D/game.gxe");
   EXPECT_TRUE(group->title().isEmpty());  // so no access key is made of the '&'
@@ -300,10 +303,10 @@ TEST_F(Controls, GroupBoxDrawsTheCaptionEightPixelsInAndCutsItAtTheRightEdge) {
   box->SetBounds(16, 8, 489, 137);
   box->SetCaption("No GXE File Loaded.");
   ShowActive(*form);
-  const QSize windowSize = vcl::qt::WidgetOf(*form)->size();
+  const QSize windowSize = qt_driver::WidgetOf(*form)->size();
 
-  const int rows = QFontMetrics(vcl::qt::WidgetOf(*box)->font()).height();
-  const QImage shortText = vcl::qt::WidgetOf(*box)->grab().toImage();
+  const int rows = QFontMetrics(qt_driver::WidgetOf(*box)->font()).height();
+  const QImage shortText = qt_driver::WidgetOf(*box)->grab().toImage();
   const int first = FirstTextColumn(shortText, rows);
   EXPECT_GE(first, 8);
   EXPECT_LE(first, 10);
@@ -311,7 +314,7 @@ TEST_F(Controls, GroupBoxDrawsTheCaptionEightPixelsInAndCutsItAtTheRightEdge) {
   std::string longText = "Current File (Load): ";
   for (int i = 0; i < 40; ++i) longText += "/folder";
   box->SetCaption(longText);
-  const QImage longImage = vcl::qt::WidgetOf(*box)->grab().toImage();
+  const QImage longImage = qt_driver::WidgetOf(*box)->grab().toImage();
   EXPECT_EQ(longImage.size(), QSize(489, 137));
   // Text runs up to the frame's right edge, and neither the frame nor the
   // window grows for it.
@@ -321,8 +324,51 @@ TEST_F(Controls, GroupBoxDrawsTheCaptionEightPixelsInAndCutsItAtTheRightEdge) {
   EXPECT_TRUE(textNearRightEdge);
   EXPECT_EQ(box->Width(), 489);
   EXPECT_EQ(box->Height(), 137);
-  EXPECT_EQ(vcl::qt::WidgetOf(*form)->size(), windowSize);
-  EXPECT_EQ(vcl::qt::WidgetOf(*box)->accessibleName().toStdString(), longText);
+  EXPECT_EQ(qt_driver::WidgetOf(*form)->size(), windowSize);
+  EXPECT_EQ(qt_driver::WidgetOf(*box)->accessibleName().toStdString(), longText);
+}
+
+// --- TButton
+
+TEST_F(Controls, ButtonsAreNeverDefaultButtons) {
+  auto form = MakeForm();
+  auto* button = new TButton(form.get());
+  button->SetParent(form.get());
+  button->SetBounds(10, 40, 49, 25);
+  button->SetCaption("&Load");
+  auto* push = static_cast<QPushButton*>(qt_driver::WidgetOf(*button));
+  EXPECT_FALSE(push->autoDefault());
+  EXPECT_FALSE(push->isDefault());
+  EXPECT_EQ(push->text(), "&Load");
+}
+
+// --- TTrackBar: its tick marks
+
+TEST_F(Controls, TrackBarShowsATickEveryFrequencyPositionsOnTheSidesItNames) {
+  auto form = MakeForm();
+  auto* bar = new TTrackBar(form.get());
+  bar->SetParent(form.get());
+  bar->SetBounds(10, 10, 161, 33);
+  bar->SetProperty("Frequency", 1);
+  bar->SetProperty("TickMarks", PropValue::Ident("tmBottomRight"));
+  bar->SetProperty("TickStyle", PropValue::Ident("tsAuto"));
+  bar->SetMax(10);
+  auto* slider = static_cast<QSlider*>(qt_driver::WidgetOf(*bar));
+  EXPECT_EQ(slider->orientation(), Qt::Horizontal);
+  EXPECT_EQ(slider->tickPosition(), QSlider::TicksBelow);
+  EXPECT_EQ(slider->tickInterval(), 1);
+  bar->SetProperty("Frequency", 4);
+  EXPECT_EQ(slider->tickInterval(), 4);
+  bar->SetProperty("Frequency", 0);  // no distance at all is taken as one
+  EXPECT_EQ(slider->tickInterval(), 1);
+  bar->SetProperty("Frequency", 4);
+  bar->SetProperty("Orientation", PropValue::Ident("trVertical"));
+  bar->SetProperty("TickMarks", PropValue::Ident("tmBoth"));
+  EXPECT_EQ(slider->orientation(), Qt::Vertical);
+  EXPECT_EQ(slider->tickPosition(), QSlider::TicksBothSides);
+  EXPECT_EQ(slider->tickInterval(), 4);
+  bar->SetProperty("TickStyle", PropValue::Ident("tsNone"));
+  EXPECT_EQ(slider->tickPosition(), QSlider::NoTicks);
 }
 
 // --- TImage
@@ -356,7 +402,7 @@ TEST_F(Controls, ImageShowsItsBitmapAtNaturalSizeInItsOwnColours) {
     image->SetProperty(name, 32);
   image->SetProperty("Picture.Data", PropValue::Data(file));
 
-  const QImage shown = vcl::qt::WidgetOf(*image)->grab().toImage();
+  const QImage shown = qt_driver::WidgetOf(*image)->grab().toImage();
   ASSERT_EQ(shown.size(), QSize(32, 32));
   EXPECT_EQ(shown.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(shown.pixel(31, 31) & 0xFFFFFF, 0x00FF00u);
@@ -367,7 +413,7 @@ TEST_F(Controls, ImageShowsItsBitmapAtNaturalSizeInItsOwnColours) {
   image->SetBounds(72, 88, 64, 10);
   EXPECT_EQ(image->Width(), 32);
   EXPECT_EQ(image->Height(), 32);
-  EXPECT_EQ(vcl::qt::WidgetOf(*image)->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(qt_driver::WidgetOf(*image)->focusPolicy(), Qt::NoFocus);
 
   EXPECT_THROW(image->SetProperty("Picture.Data", PropValue::Data(std::span(file).first(2101))), Exception);
 }
@@ -381,9 +427,9 @@ TEST_F(Controls, ImageWhoseFrameWentFirstKeepsItsWidgetAndStillTakesSettings) {
   image->SetParent(frame);
   delete frame;  // the image comes off the frame first; its widget stays its own
   EXPECT_EQ(image->Parent(), nullptr);
-  ASSERT_NE(vcl::qt::WidgetOf(*image), nullptr);
-  EXPECT_EQ(vcl::qt::WidgetOf(*image)->parentWidget(), nullptr);
-  EXPECT_FALSE(vcl::qt::WidgetOf(*image)->isVisible());
+  ASSERT_NE(qt_driver::WidgetOf(*image), nullptr);
+  EXPECT_EQ(qt_driver::WidgetOf(*image)->parentWidget(), nullptr);
+  EXPECT_FALSE(qt_driver::WidgetOf(*image)->isVisible());
 
   for (const char* name : {"Constraints.MaxHeight", "Constraints.MaxWidth", "Constraints.MinHeight",
                            "Constraints.MinWidth"}) {
@@ -412,7 +458,7 @@ TEST_F(Controls, ImageRepaintsWhenThePictureChanges) {
   image->SetProperty("Picture.Data", PropValue::Data(file));
   ShowActive(*form);
   PaintCounter counter;
-  vcl::qt::WidgetOf(*image)->installEventFilter(&counter);
+  qt_driver::WidgetOf(*image)->installEventFilter(&counter);
   QCoreApplication::processEvents();
   counter.paints = 0;
 
@@ -421,8 +467,8 @@ TEST_F(Controls, ImageRepaintsWhenThePictureChanges) {
   bitmap->ScanLine(0)[0] = kBlue;
   image->Picture()->SetBitmap(bitmap);
   EXPECT_TRUE(vcl_testing::WaitFor([&] { return counter.paints > 0; }));
-  EXPECT_EQ(vcl::qt::WidgetOf(*image)->grab().toImage().pixel(0, 0) & 0xFFFFFF, 0x0000FFu);
-  vcl::qt::WidgetOf(*image)->removeEventFilter(&counter);
+  EXPECT_EQ(qt_driver::WidgetOf(*image)->grab().toImage().pixel(0, 0) & 0xFFFFFF, 0x0000FFu);
+  qt_driver::WidgetOf(*image)->removeEventFilter(&counter);
 }
 
 // --- Fonts
@@ -443,16 +489,16 @@ TEST_F(Controls, WindowsFontStandsInAsAnInstalledSansSerif) {
   auto* edit = new TEdit(form.get());
   edit->SetParent(form.get());
 
-  const QFont window = vcl::qt::WidgetOf(*form)->font();
+  const QFont window = qt_driver::WidgetOf(*form)->font();
   EXPECT_EQ(window.pixelSize(), vcl::qt::PixelSizeForCharacterHeight(11));
   EXPECT_EQ(QFontInfo(window).family(), "DejaVu Sans");
   EXPECT_FALSE(window.bold());
-  EXPECT_TRUE(vcl::qt::WidgetOf(*button)->font().bold());
-  EXPECT_EQ(vcl::qt::WidgetOf(*edit)->font().pixelSize(), window.pixelSize());  // a parent's font is inherited
+  EXPECT_TRUE(qt_driver::WidgetOf(*button)->font().bold());
+  EXPECT_EQ(qt_driver::WidgetOf(*edit)->font().pixelSize(), window.pixelSize());  // a parent's font is inherited
 
   // ParentFont = True ties a control to its parent's font again.
   button->SetProperty("ParentFont", true);
-  EXPECT_FALSE(vcl::qt::WidgetOf(*button)->font().bold());
+  EXPECT_FALSE(qt_driver::WidgetOf(*button)->font().bold());
 
   EXPECT_THROW(form->SetProperty("Font.Style", PropValue::Set({"fsBlink"})), Exception);
   EXPECT_THROW(form->SetProperty("Font.Charset", PropValue::Ident("KLINGON_CHARSET")), Exception);
@@ -474,8 +520,8 @@ TEST_P(TextColours, LastSettingWins) {
   label->SetParent(form.get());
   for (const PropValue& value : c.settings) label->SetProperty("Font.Color", value);
 
-  const QPalette shown = vcl::qt::WidgetOf(*label)->palette();
-  const QPalette system = QApplication::palette(vcl::qt::WidgetOf(*label));
+  const QPalette shown = qt_driver::WidgetOf(*label)->palette();
+  const QPalette system = QApplication::palette(qt_driver::WidgetOf(*label));
   for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
       const QColor want = c.colour ? QColor(*c.colour) : system.color(group, role);
@@ -568,7 +614,7 @@ TEST_F(Controls, FixedCaptionsOfTheWindowAreNotCutOff) {
     control->SetProperty("Font.Height", b.height);
     control->SetProperty("Font.Name", "MS Sans Serif");
     control->SetProperty("Font.Style", b.bold ? PropValue::Set({"fsBold"}) : PropValue::Set({}));
-    QWidget* widget = vcl::qt::WidgetOf(*control);
+    QWidget* widget = qt_driver::WidgetOf(*control);
 
     // The room the style gives the caption; text cut off would touch its edge.
     QStyleOptionButton option;

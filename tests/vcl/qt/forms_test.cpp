@@ -32,36 +32,36 @@ class Forms : public vcl_rules::RuleTest {};
 // own settings are checked on every widget set (form_rules_test.cpp).
 TEST_F(Forms, SettingsReachTheQtWidgets) {
   TSmallForm form(nullptr);
-  EXPECT_EQ(vcl::qt::WidgetOf(*form.Edit1)->parentWidget(), vcl::qt::WidgetOf(*form.GroupBox1));
-  EXPECT_EQ(vcl::qt::WidgetOf(*form.GroupBox1)->parentWidget(), vcl::qt::ClientAreaOf(form));
-  EXPECT_EQ(vcl::qt::WidgetOf(*form.Button1)->geometry(), QRect(16, 160, 49, 25));
-  EXPECT_EQ(vcl::qt::WidgetOf(*form.Edit2)->geometry(), QRect(72, 56, 393, 21));
-  EXPECT_EQ(static_cast<QLabel*>(vcl::qt::WidgetOf(*form.Label1))->buddy(), vcl::qt::WidgetOf(*form.Edit1));
-  EXPECT_EQ(vcl::qt::WidgetOf(form)->windowTitle(), "Small V1.0");
+  EXPECT_EQ(qt_driver::WidgetOf(*form.Edit1)->parentWidget(), qt_driver::WidgetOf(*form.GroupBox1));
+  EXPECT_EQ(qt_driver::WidgetOf(*form.GroupBox1)->parentWidget(), qt_driver::ClientAreaOf(form));
+  EXPECT_EQ(qt_driver::WidgetOf(*form.Button1)->geometry(), QRect(16, 160, 49, 25));
+  EXPECT_EQ(qt_driver::WidgetOf(*form.Edit2)->geometry(), QRect(72, 56, 393, 21));
+  EXPECT_EQ(static_cast<QLabel*>(qt_driver::WidgetOf(*form.Label1))->buddy(), qt_driver::WidgetOf(*form.Edit1));
+  EXPECT_EQ(qt_driver::WidgetOf(form)->windowTitle(), "Small V1.0");
 }
 
 TEST_F(Forms, WindowIsFixedInSizeWithoutMaximiseButton) {
   TSmallForm form(nullptr);
   ShowActive(form);
-  QWidget* window = vcl::qt::WidgetOf(form);
-  const int menuHeight = vcl::qt::MenuBarOf(*form.MainMenu1)->height();
+  QWidget* window = qt_driver::WidgetOf(form);
+  const int menuHeight = qt_driver::MenuBarOf(*form.MainMenu1)->height();
   EXPECT_GT(menuHeight, 0);
   EXPECT_EQ(window->size(), QSize(523, 200 + menuHeight));
   EXPECT_EQ(window->minimumSize(), window->maximumSize());
-  EXPECT_EQ(vcl::qt::ClientAreaOf(form)->geometry(), QRect(0, menuHeight, 523, 200));
-  EXPECT_EQ(vcl::qt::MenuBarOf(*form.MainMenu1)->parentWidget(), window);
+  EXPECT_EQ(qt_driver::ClientAreaOf(form)->geometry(), QRect(0, menuHeight, 523, 200));
+  EXPECT_EQ(qt_driver::MenuBarOf(*form.MainMenu1)->parentWidget(), window);
   const Qt::WindowFlags flags = window->windowFlags();
   EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_TRUE(flags & Qt::WindowSystemMenuHint);
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   // The window's own settings do not leak into the menu's font.
-  EXPECT_NE(vcl::qt::MenuBarOf(*form.MainMenu1)->font().pixelSize(), window->font().pixelSize());
+  EXPECT_NE(qt_driver::MenuBarOf(*form.MainMenu1)->font().pixelSize(), window->font().pixelSize());
 }
 
 TEST_F(Forms, CentredOnTheScreenAtTheFirstShowingOnly) {
   TSmallForm form(nullptr);
-  QWidget* window = vcl::qt::WidgetOf(form);
+  QWidget* window = qt_driver::WidgetOf(form);
   form.Show();
   const QRect screen = window->screen()->geometry();
   const QRect frame = window->frameGeometry();
@@ -76,20 +76,20 @@ TEST_F(Forms, CentredOnTheScreenAtTheFirstShowingOnly) {
 
 TEST_F(Forms, MenuDestroyedWhileTheFormLivesLeavesTheFormWithoutMenu) {
   TSmallForm form(nullptr);
-  const int menuHeight = vcl::qt::MenuBarOf(*form.MainMenu1)->sizeHint().height();
+  const int menuHeight = qt_driver::MenuBarOf(*form.MainMenu1)->sizeHint().height();
   ASSERT_GT(menuHeight, 0);
   form.SetProperty("BorderStyle", P::Ident("bsSizeable"));
-  ASSERT_EQ(vcl::qt::WidgetOf(form)->height(), 200 + menuHeight);
+  ASSERT_EQ(qt_driver::WidgetOf(form)->height(), 200 + menuHeight);
 
   delete form.MainMenu1;
   form.MainMenu1 = nullptr;
   EXPECT_EQ(form.Menu(), nullptr);
   // The window is the client area alone now, also when it is sized again.
-  EXPECT_EQ(vcl::qt::WidgetOf(form)->height(), 200);
+  EXPECT_EQ(qt_driver::WidgetOf(form)->height(), 200);
   form.SetClientHeight(150);
-  EXPECT_EQ(vcl::qt::WidgetOf(form)->height(), 150);
+  EXPECT_EQ(qt_driver::WidgetOf(form)->height(), 150);
   ShowActive(form);
-  EXPECT_EQ(vcl::qt::ClientAreaOf(form)->geometry().top(), 0);
+  EXPECT_EQ(qt_driver::ClientAreaOf(form)->geometry().top(), 0);
 }
 
 struct CloseCase {
@@ -105,12 +105,12 @@ TEST_P(FormClosing, HidesTheWindowAndVisibleSaysSo) {
   ASSERT_TRUE(form.Visible());
 
   GetParam().close(form);
-  EXPECT_FALSE(vcl::qt::WidgetOf(form)->isVisible());
+  EXPECT_FALSE(qt_driver::WidgetOf(form)->isVisible());
   EXPECT_FALSE(form.Visible());
 
   // Shown again, it is visible again.
   form.Show();
-  EXPECT_TRUE(vcl::qt::WidgetOf(form)->isVisible());
+  EXPECT_TRUE(qt_driver::WidgetOf(form)->isVisible());
   EXPECT_TRUE(form.Visible());
 }
 
@@ -119,13 +119,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CloseCase{"ByCode", [](TForm& form) { form.Close(); }},
                       // The path of the title bar's close button: the window
                       // system asks the window to close.
-                      CloseCase{"ByTheUser", [](TForm& form) { vcl::qt::WidgetOf(form)->windowHandle()->close(); }}),
+                      CloseCase{"ByTheUser", [](TForm& form) { qt_driver::WidgetOf(form)->windowHandle()->close(); }}),
     [](const ::testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Forms, FocusStartsInTheFirstControlAndTabFollowsTabOrder) {
   TSmallForm form(nullptr);
   ShowActive(form);
-  EXPECT_EQ(QApplication::focusWidget(), vcl::qt::WidgetOf(*form.Edit1));
+  EXPECT_EQ(QApplication::focusWidget(), qt_driver::WidgetOf(*form.Edit1));
 
   auto tabs = [&](Qt::KeyboardModifiers modifiers, int count) {
     std::vector<std::string> visited;
@@ -136,7 +136,7 @@ TEST_F(Forms, FocusStartsInTheFirstControlAndTabFollowsTabOrder) {
     return visited;
   };
   for (TComponent* c : form.Components())
-    if (auto* control = dynamic_cast<TControl*>(c)) vcl::qt::WidgetOf(*control)->setObjectName(QString::fromStdString(c->Name()));
+    if (auto* control = dynamic_cast<TControl*>(c)) qt_driver::WidgetOf(*control)->setObjectName(QString::fromStdString(c->Name()));
 
   // The hidden slider is passed over; the frame and label never stop Tab.
   EXPECT_EQ(tabs(Qt::NoModifier, 5),
@@ -147,24 +147,24 @@ TEST_F(Forms, FocusStartsInTheFirstControlAndTabFollowsTabOrder) {
   form.TrackBar1->SetVisible(true);
   EXPECT_EQ(tabs(Qt::NoModifier, 3), (std::vector<std::string>{"Edit2", "TrackBar1", "CheckBox1"}));
   form.TrackBar1->SetEnabled(false);
-  vcl::qt::WidgetOf(*form.Edit1)->setFocus();
+  qt_driver::WidgetOf(*form.Edit1)->setFocus();
   EXPECT_EQ(tabs(Qt::NoModifier, 2), (std::vector<std::string>{"Edit2", "CheckBox1"}));
 
-  EXPECT_EQ(vcl::qt::WidgetOf(*form.GroupBox1)->focusPolicy(), Qt::NoFocus);
-  EXPECT_EQ(vcl::qt::WidgetOf(*form.Label1)->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(qt_driver::WidgetOf(*form.GroupBox1)->focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(qt_driver::WidgetOf(*form.Label1)->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(Forms, HelpMenuOpensWithAltHAndAboutIsChosenWithA) {
   TSmallForm form(nullptr);
   ShowActive(form);
-  QMenuBar* bar = vcl::qt::MenuBarOf(*form.MainMenu1);
+  QMenuBar* bar = qt_driver::MenuBarOf(*form.MainMenu1);
   ASSERT_EQ(bar->actions().size(), 1);
   EXPECT_EQ(bar->actions()[0]->text(), "&Help");
   ASSERT_NE(bar->actions()[0]->menu(), nullptr);
   EXPECT_EQ(bar->actions()[0]->menu()->actions().size(), 1);
-  EXPECT_EQ(vcl::qt::ActionOf(*form.About1)->text(), "&About...");
+  EXPECT_EQ(qt_driver::ActionOf(*form.About1)->text(), "&About...");
 
-  QTest::keyClick(vcl::qt::WidgetOf(*form.Edit1), Qt::Key_H, Qt::AltModifier);
+  QTest::keyClick(qt_driver::WidgetOf(*form.Edit1), Qt::Key_H, Qt::AltModifier);
   ASSERT_TRUE(vcl_testing::WaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
   QWidget* popup = QApplication::activePopupWidget();
   EXPECT_EQ(popup, bar->actions()[0]->menu());
@@ -175,7 +175,7 @@ TEST_F(Forms, HelpMenuOpensWithAltHAndAboutIsChosenWithA) {
 
 TEST_F(Forms, AboutChosenFromTheMenuActionRunsItsHandler) {
   TSmallForm form(nullptr);
-  vcl::qt::ActionOf(*form.About1)->trigger();
+  qt_driver::ActionOf(*form.About1)->trigger();
   EXPECT_EQ(form.calls, std::vector<std::string>{"About1Click"});
 }
 

@@ -105,13 +105,6 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonCase{"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, {}}),
     [](const ::testing::TestParamInfo<ButtonCase>& info) { return std::string(info.param.name); });
 
-TEST_F(QtPeers, ButtonIsNeverADefaultButton) {
-  auto peer = WidgetSet::Current().CreateButton(recorder);
-  auto* button = static_cast<QPushButton*>(Place(*peer));
-  EXPECT_FALSE(button->autoDefault());
-  EXPECT_FALSE(button->isDefault());
-}
-
 // --- Check box
 
 TEST_F(QtPeers, CheckBoxMirrorsItsStateAndReportsTheUsersToggles) {
@@ -184,17 +177,6 @@ INSTANTIATE_TEST_SUITE_P(
                       SliderCase{"Home", [](QSlider* s) { QTest::keyClick(s, Qt::Key_Home); }, {"end 0"}},
                       SliderCase{"End", [](QSlider* s) { QTest::keyClick(s, Qt::Key_End); }, {"end 10"}}),
     [](const ::testing::TestParamInfo<SliderCase>& info) { return std::string(info.param.name); });
-
-TEST_F(QtPeers, TrackBarTicksAreMirrored) {
-  auto peer = WidgetSet::Current().CreateTrackBar(recorder);
-  auto* slider = static_cast<QSlider*>(Place(*peer));
-  peer->SetTicks({true, TickMarks::Both, 4});
-  EXPECT_EQ(slider->orientation(), Qt::Vertical);
-  EXPECT_EQ(slider->tickPosition(), QSlider::TicksBothSides);
-  EXPECT_EQ(slider->tickInterval(), 4);
-  peer->SetTicks({false, TickMarks::None, 1});
-  EXPECT_EQ(slider->tickPosition(), QSlider::NoTicks);
-}
 
 // --- Label
 

@@ -14,6 +14,8 @@
 // fails instead of waiting for ever. The timers run on a clock of the test
 // (real time cannot be waited for exactly), through the seam of the widget
 // set.
+#include "qt_driver.h"
+
 #include "driver.h"
 
 #include <QAbstractButton>
@@ -45,7 +47,33 @@
 #include <deque>
 #include <map>
 
+#include "vcl/qt/QtControl.h"
+#include "vcl/qt/QtMenus.h"
 #include "vcl/qt/QtWidgetSet.h"
+
+namespace qt_driver {
+
+QWidget* WidgetOf(const vcl::TControl& control) {
+  const auto* peer = dynamic_cast<const vcl::qt::QtControl*>(control.Peer());
+  return peer ? peer->Widget() : nullptr;
+}
+
+QWidget* ClientAreaOf(const vcl::TForm& form) {
+  const auto* peer = dynamic_cast<const vcl::qt::QtControl*>(form.Peer());
+  return peer ? peer->ClientArea() : nullptr;
+}
+
+QMenuBar* MenuBarOf(const vcl::TMainMenu& menu) {
+  const auto* peer = dynamic_cast<const vcl::qt::QtMainMenu*>(menu.Peer());
+  return peer ? peer->bar : nullptr;
+}
+
+QAction* ActionOf(const vcl::TMenuItem& item) {
+  const auto* peer = dynamic_cast<const vcl::qt::QtMenuItem*>(item.Peer());
+  return peer ? peer->action : nullptr;
+}
+
+}  // namespace qt_driver
 
 namespace vcl_rules {
 
@@ -58,7 +86,7 @@ using vcl::qt::ToUtf8;
 constexpr int kDialogDeadlineMs = 10000;
 
 QWidget* Widget(const vcl::TControl& control) {
-  QWidget* widget = vcl::qt::WidgetOf(control);
+  QWidget* widget = qt_driver::WidgetOf(control);
   if (!widget) throw std::logic_error("control of another widget set: " + control.Name());
   return widget;
 }
@@ -567,7 +595,7 @@ class QtDriver : public Driver {
   }
 
   void ChooseMenuItem(vcl::TMenuItem& item) override {
-    QAction* action = vcl::qt::ActionOf(item);
+    QAction* action = qt_driver::ActionOf(item);
     if (!action) throw std::logic_error("menu item of another widget set: " + item.Name());
     if (QMenu* menu = action->menu()) {
       // The menu that the item opens, opened and closed again.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "qt_driver.h"
 #include "vcl/vcl.h"
 
 namespace vcl_rules {
@@ -44,7 +45,7 @@ bool WaitFor(Predicate done, int timeoutMs = 5000) {
 
 inline void ShowActive(vcl::TForm& form) {
   form.Show();
-  QWidget* window = vcl::qt::WidgetOf(form);
+  QWidget* window = qt_driver::WidgetOf(form);
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
 }
