@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-#include "vcl/qt/QtWidgetSet.h"
+#include "vcl/qt/QtControl.h"
 
 namespace vcl::qt {
 

@@ -3,7 +3,6 @@
 #include <QSlider>
 
 #include "vcl/qt/QtControl.h"
-#include "vcl/qt/QtWidgetSet.h"
 
 namespace vcl::qt {
 

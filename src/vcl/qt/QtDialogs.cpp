@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "vcl/qt/QtControl.h"
-#include "vcl/qt/QtWidgetSet.h"
 
 namespace vcl::qt {
 

@@ -14,7 +14,6 @@
 
 #include "vcl/qt/QtControl.h"
 #include "vcl/qt/QtMenus.h"
-#include "vcl/qt/QtWidgetSet.h"
 
 namespace vcl::qt {
 

@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <QMenu>
 
+#include "vcl/qt/QtControl.h"
 #include "vcl/qt/QtMenus.h"
-#include "vcl/qt/QtWidgetSet.h"
 
 namespace vcl::qt {
 

@@ -18,7 +18,6 @@
 #include <algorithm>
 
 #include "vcl/qt/QtControl.h"
-#include "vcl/qt/QtWidgetSet.h"
 
 namespace vcl::qt {
 

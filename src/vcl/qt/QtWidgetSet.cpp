@@ -1,11 +1,10 @@
-// The Qt widget set: the factory that makes the peers of every family file
-// (QtForms, QtStdCtrls, QtComCtrls, QtExtCtrls, QtMenus, QtDialogs,
-// QtApplication) for the class library.
+// The Qt widget set's factory: each kind of peer is made in the file of its
+// component family (QtForms, QtStdCtrls, QtComCtrls, QtExtCtrls, QtMenus,
+// QtDialogs, QtApplication); what they share is in QtControl.
 #include <memory>
 #include <optional>
 
-#include "vcl/peers/WidgetSet.h"
-#include "vcl/qt/QtWidgetSet.h"
+#include "vcl/qt/QtControl.h"
 
 namespace vcl::qt {
 

@@ -1,5 +1,5 @@
 // The application object: title, forms, the loop, the icon and Halt.
-#include "vcl/qt/QtWidgetSet.h"
+#include "vcl/qt/QtControl.h"
 #include <QBuffer>
 #include <QIcon>
 #include <QImage>

@@ -1,7 +1,7 @@
 // The edit box, the label, the frame with the status line, the picture
 // control, the button and the slider: what they show and what they hand
 // back.
-#include "vcl/qt/QtWidgetSet.h"
+#include "vcl/qt/QtControl.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QFontInfo>

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "test_support.h"
-#include "vcl/qt/QtWidgetSet.h"
+#include "vcl/qt/QtControl.h"
 #include "vcl_test_support.h"
 
 namespace {

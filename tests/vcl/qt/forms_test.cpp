@@ -1,6 +1,6 @@
 // Forms built from descriptions: components, settings, fields and events;
 // the window's settings, the Tab key's chain and the menu bar.
-#include "vcl/qt/QtWidgetSet.h"
+#include "vcl/qt/QtControl.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>

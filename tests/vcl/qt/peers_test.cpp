@@ -13,7 +13,6 @@
 
 #include "vcl/peers/WidgetSet.h"
 #include "vcl/qt/QtControl.h"
-#include "vcl/qt/QtWidgetSet.h"
 #include "vcl_test_support.h"
 
 namespace {

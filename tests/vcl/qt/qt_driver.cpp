@@ -49,7 +49,6 @@
 
 #include "vcl/qt/QtControl.h"
 #include "vcl/qt/QtMenus.h"
-#include "vcl/qt/QtWidgetSet.h"
 
 namespace qt_driver {
 

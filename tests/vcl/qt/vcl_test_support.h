@@ -3,7 +3,7 @@
 // input, and waiting for what Qt's loop brings about.
 #pragma once
 
-#include "vcl/qt/QtWidgetSet.h"
+#include "vcl/qt/QtControl.h"
 #include <gtest/gtest.h>
 
 #include <QApplication>
