@@ -5,7 +5,8 @@
 #include "native.h"
 #include <windows.h>
 
-#include "vcl/win32/Win32WidgetSet.h"
+#include "vcl/win32/Win32Control.h"
+#include "win32_driver.h"
 
 namespace window_testing::native {
 
@@ -17,11 +18,11 @@ std::optional<std::string> WhyAccessibleNamesCannotBeRead() {
 bool TakesFocus(const vcl::TControl& control) {
   // A control that Tab passes by and a click does not focus: a static text
   // or a frame, without WS_TABSTOP.
-  return (GetWindowLongPtrW(vcl::win32::WindowOf(control), GWL_STYLE) & WS_TABSTOP) != 0;
+  return (GetWindowLongPtrW(win32_driver::WindowOf(control), GWL_STYLE) & WS_TABSTOP) != 0;
 }
 
 bool HasFixedSize(vcl::TForm& form) {
-  const HWND frame = GetAncestor(vcl::win32::WindowOf(form), GA_ROOT);
+  const HWND frame = GetAncestor(win32_driver::WindowOf(form), GA_ROOT);
   const LONG_PTR style = GetWindowLongPtrW(frame, GWL_STYLE);
   return (style & WS_THICKFRAME) == 0 && (style & WS_MAXIMIZEBOX) == 0;
 }

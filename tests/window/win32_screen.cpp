@@ -5,13 +5,14 @@
 
 #include <cstdlib>
 
-#include "vcl/win32/Win32WidgetSet.h"
+#include "vcl/win32/Win32Control.h"
+#include "win32_driver.h"
 
 namespace window_testing::win32 {
 
 namespace {
 
-HWND FrameOf(vcl::TForm& form) { return GetAncestor(vcl::win32::WindowOf(form), GA_ROOT); }
+HWND FrameOf(vcl::TForm& form) { return GetAncestor(win32_driver::WindowOf(form), GA_ROOT); }
 
 Box BoxOf(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
 
@@ -41,13 +42,13 @@ Box ClientBox(vcl::TForm& form) {
 
 Box PlaceIn(vcl::TForm& form, const vcl::TControl& control) {
   RECT r{};
-  GetWindowRect(vcl::win32::WindowOf(control), &r);
+  GetWindowRect(win32_driver::WindowOf(control), &r);
   MapWindowPoints(nullptr, FrameOf(form), reinterpret_cast<POINT*>(&r), 2);
   return BoxOf(r);
 }
 
 int FontHeightOf(const vcl::TControl& control) {
-  const auto font = reinterpret_cast<HFONT>(SendMessageW(vcl::win32::WindowOf(control), WM_GETFONT, 0, 0));
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(win32_driver::WindowOf(control), WM_GETFONT, 0, 0));
   LOGFONTW logical{};
   if (!font || !GetObjectW(font, sizeof logical, &logical)) return 0;
   return std::abs(logical.lfHeight);

@@ -1,6 +1,7 @@
 // The Win32 application: its message loop and the keys it handles before
-// the windows see them, its icon, the window classes of ours, and the
-// widget set that makes every peer.
+// the windows see them, the hidden window that takes timers and posted
+// calls, the window that carries the program's button on the taskbar, its
+// icon, and the window classes of ours.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <commctrl.h>
@@ -11,7 +12,6 @@
 
 #include "vcl/win32/Win32Control.h"
 #include "vcl/win32/Win32Forms.h"
-#include "vcl/win32/Win32WidgetSet.h"
 
 namespace vcl::win32 {
 
@@ -211,53 +211,143 @@ bool PumpWaitingMessages() {
   return true;
 }
 
+// ---------------------------------------------------------------------------
+// The loop's window
+
+// One hidden window receives the WM_TIMER of every timer and the calls
+// posted to the loop. Both arrive through the message loop, so also inside
+// the loops of modal dialogs.
+HWND LoopWindow() {
+  static HWND window = [] {
+    RegisterClasses();
+    return CreateWindowExW(0, L"Varnick.Loop", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
+                           nullptr);
+  }();
+  return window;
+}
+
 namespace {
 
-class Win32WidgetSet : public peers::WidgetSet {
- public:
-  std::unique_ptr<peers::ApplicationPeer> CreateApplication(peers::ApplicationSink& sink) override {
-    return std::make_unique<Win32Application>(sink);
-  }
-  std::unique_ptr<peers::FormPeer> CreateForm(peers::FormSink& sink) override {
-    return std::make_unique<Win32Form>(sink);
-  }
-  std::unique_ptr<peers::ButtonPeer> CreateButton(peers::ButtonSink& sink) override { return MakeButton(sink); }
-  std::unique_ptr<peers::CheckBoxPeer> CreateCheckBox(peers::CheckBoxSink& sink) override {
-    return MakeCheckBox(sink);
-  }
-  std::unique_ptr<peers::EditPeer> CreateEdit(peers::EditSink& sink) override { return MakeEdit(sink); }
-  std::unique_ptr<peers::TrackBarPeer> CreateTrackBar(peers::TrackBarSink& sink) override {
-    return MakeTrackBar(sink);
-  }
-  std::unique_ptr<peers::LabelPeer> CreateLabel(peers::LabelSink& sink) override { return MakeLabel(sink); }
-  std::unique_ptr<peers::GroupBoxPeer> CreateGroupBox() override { return MakeGroupBox(); }
-  std::unique_ptr<peers::ImagePeer> CreateImage() override { return MakeImage(); }
-  std::unique_ptr<peers::MainMenuPeer> CreateMainMenu() override { return std::make_unique<Win32MainMenu>(); }
-  std::unique_ptr<peers::MenuItemPeer> CreateMenuItem(peers::MenuItemSink& sink) override {
-    return std::make_unique<Win32MenuItem>(sink);
-  }
-  std::unique_ptr<peers::TimerPeer> CreateTimer(peers::TimerSink& sink) override {
-    return MakeTimer(sink);
-  }
-  std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetup& setup,
-                                                       peers::FileDialogSink& sink) override {
-    return win32::RunFileDialog(setup, sink);
-  }
-  peers::BoxAnswer RunMessageBox(const std::string& text, const std::string& caption, peers::BoxIcon icon,
-                                 bool yesNo) override {
-    return win32::RunMessageBox(text, caption, icon, yesNo);
-  }
-};
-
+// A call posted to the loop: its lParam owns the call.
+constexpr UINT kPostedCall = WM_APP;
 
 }  // namespace
 
-}  // namespace vcl::win32
-
-// The Win32 widget set is the one of every program that links this library.
-// Never destroyed, as its registries: a component made at the program's end
-// (by a static object as it goes) still gets its peer from it.
-vcl::peers::WidgetSet& vcl::peers::WidgetSet::Current() {
-  static auto* const widgetSet = new vcl::win32::Win32WidgetSet;
-  return *widgetSet;
+LRESULT CALLBACK LoopProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER) {
+    TimerFired(wParam);
+    return 0;
+  }
+  if (message == kPostedCall) {
+    const std::unique_ptr<std::function<void()>> call(reinterpret_cast<std::function<void()>*>(lParam));
+    Guarded(*call);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
 }
+
+void PostToLoop(std::function<void()> call) {
+  auto owned = std::make_unique<std::function<void()>>(std::move(call));
+  if (PostMessageW(LoopWindow(), kPostedCall, 0, reinterpret_cast<LPARAM>(owned.get()))) owned.release();
+}
+
+// ---------------------------------------------------------------------------
+// The application's window
+namespace {
+
+// Posted to the application's window once it is active: the activation goes
+// on to the form the user worked in last.
+constexpr UINT kPassActivation = WM_APP + 1;
+
+// The form of the application's window that was active last, or any of its
+// forms on the screen.
+HWND FormToActivate() {
+  const HWND application = ApplicationWindow();
+  HWND last = GetLastActivePopup(application);
+  if (last && last != application && IsWindowVisible(last)) return last;
+  for (Win32Form* form : Forms())
+    if (form->OnScreen()) return form->Frame();
+  return nullptr;
+}
+
+}  // namespace
+
+const wchar_t* const kApplicationClass = L"Varnick.Application";
+
+namespace {
+
+HWND applicationWindow = nullptr;
+
+std::wstring& ApplicationTitle() {
+  static auto* const title = new std::wstring;
+  return *title;
+}
+
+}  // namespace
+
+// Made as the first form's frame is, which it owns.
+HWND ApplicationWindow() {
+  if (!applicationWindow) {
+    RegisterTopLevelClasses();
+    applicationWindow = CreateWindowExW(0, kApplicationClass, ApplicationTitle().c_str(),
+                                        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
+                                        GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0,
+                                        0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    GiveProgramIcon(applicationWindow);
+  }
+  return applicationWindow;
+}
+
+HWND ApplicationWindowIfMade() { return applicationWindow; }
+
+void SetApplicationTitle(const std::wstring& title) {
+  ApplicationTitle() = title;
+  if (applicationWindow) SetWindowTextW(applicationWindow, title.c_str());
+}
+
+void UpdateTaskbarButton() {
+  bool shown = false;
+  for (Win32Form* form : Forms()) shown = shown || form->OnScreen();
+  if (!shown && !applicationWindow) return;
+  const HWND application = ApplicationWindow();
+  if (shown != (IsWindowVisible(application) != FALSE)) ShowWindow(application, shown ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ACTIVATE:
+      // Activated from its button or by Alt+Tab: the form goes on.
+      if (LOWORD(wParam) != WA_INACTIVE && !IsIconic(window)) PostMessageW(window, kPassActivation, 0, 0);
+      return 0;
+    case WM_SIZE:
+      // Restored while active (its button clicked while it was minimised):
+      // the forms are back, and the activation goes on to them too.
+      if (wParam == SIZE_RESTORED) PostMessageW(window, kPassActivation, 0, 0);
+      break;
+    case kPassActivation:
+      if (GetActiveWindow() == window) {
+        if (const HWND form = FormToActivate(); form && !IsIconic(form)) SetActiveWindow(form);
+      }
+      return 0;
+    case WM_CLOSE:
+      // "Close window" on the button closes the form, unless a dialog of it
+      // is open: then the dialog comes forward instead.
+      if (const HWND form = FormToActivate()) {
+        if (Win32Form::Of(form) && IsWindowEnabled(form)) {
+          PostMessageW(form, WM_CLOSE, 0, 0);
+        } else {
+          SetActiveWindow(form);
+        }
+      }
+      return 0;
+    default: break;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+
+std::unique_ptr<peers::ApplicationPeer> MakeApplication(peers::ApplicationSink& sink) {
+  return std::make_unique<Win32Application>(sink);
+}
+
+}  // namespace vcl::win32

@@ -1,6 +1,22 @@
-// The part that every Win32 peer of a control shares: one window, owned by
-// the peer, placed into its parent's client area, and the notifications that
-// its parent passes back to it.
+// The Win32 widget set: the class library's peers over the Windows API alone (user32, gdi32,
+// comctl32, comdlg32). Only src/vcl/win32 includes <windows.h>; everything
+// here is glue, no rule of the class library.
+//
+// Every control is a window of a system class (BUTTON, EDIT, STATIC,
+// msctls_trackbar32) or of one of ours (the window, the group box's client
+// area, the picture). A control's notifications go to its parent window, so
+// every parent passes them back to the peer of the control that sent them:
+// the peer, not its parent, turns them into calls on the component.
+//
+// Sizes and positions cross the seam in pixels at 96 DPI; the peers scale
+// them with the system's DPI, so the window keeps its proportions on a
+// high-DPI screen. The icon view alone is drawn 1:1.
+//
+// What the files of the set share: texts, the DPI, the keys taken before the
+// windows, the base of every control's peer (one window, owned by the peer,
+// placed into its parent's client area, with the notifications its parent
+// passes back), and the functions that make each kind of peer for the
+// factory (Win32WidgetSet.cpp).
 #pragma once
 
 #include <windows.h>
@@ -12,9 +28,44 @@
 #include <vector>
 
 #include "vcl/peers/WidgetSet.h"
-#include "vcl/win32/Win32WidgetSet.h"
 
 namespace vcl::win32 {
+
+
+// UTF-8 to UTF-16 (back: platform::WideToUtf8). Lenient where the
+// platform layer's own conversion for paths is strict: a text shown in a
+// control keeps what it can of malformed bytes.
+std::wstring Wide(const std::string& text);
+
+// The DPI the windows are laid out at (96 on a screen at 100 %): the
+// system's at start, then that of the monitor the window was moved to. A
+// length at 96 DPI scaled to it and back.
+int Dpi();
+void UseDpi(int dpi);
+int Scale(int length);
+int Unscale(int length);
+
+// The window text of a control's window, as the system has it and as UTF-8.
+std::wstring WideWindowText(HWND window);
+std::string WindowText(HWND window);
+
+// The access key of a caption: the character after a single '&', in upper
+// case; 0 when it has none.
+wchar_t AccessKeyOf(const std::string& caption);
+// The header of a top-down picture of the picture control's size (rows from
+// the top, as an IndexedImage keeps them) with `bitCount` bits a pixel.
+BITMAPINFOHEADER PictureHeader(WORD bitCount);
+
+// Handles the keys that a window's controls take before the windows see
+// them: access keys (Alt+letter), Enter on a button, Tab between controls.
+// True when `message` was used up. The event loops of the program and of
+// the tests' drivers call it for every message.
+bool PreTranslate(MSG& message);
+
+// Runs the messages that are waiting, without blocking; false once WM_QUIT
+// was seen (it is posted again for the caller's loop).
+bool PumpWaitingMessages();
+
 
 class Win32Control : public virtual peers::ControlPeer {
  public:
@@ -146,26 +197,35 @@ extern const wchar_t* const kFormClass;
 extern const wchar_t* const kPanelClass;
 extern const wchar_t* const kImageClass;
 
-// The peers of the controls (Win32Controls.cpp), and the picture control's
-// painting.
+// What each family file makes.
+// Win32Forms.cpp
+std::unique_ptr<peers::FormPeer> MakeForm(peers::FormSink& sink);
+// Win32StdCtrls.cpp
+std::unique_ptr<peers::GroupBoxPeer> MakeGroupBox();
 std::unique_ptr<peers::ButtonPeer> MakeButton(peers::ButtonSink& sink);
 std::unique_ptr<peers::CheckBoxPeer> MakeCheckBox(peers::CheckBoxSink& sink);
 std::unique_ptr<peers::EditPeer> MakeEdit(peers::EditSink& sink);
-std::unique_ptr<peers::TrackBarPeer> MakeTrackBar(peers::TrackBarSink& sink);
 std::unique_ptr<peers::LabelPeer> MakeLabel(peers::LabelSink& sink);
-std::unique_ptr<peers::GroupBoxPeer> MakeGroupBox();
+LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Win32ComCtrls.cpp
+std::unique_ptr<peers::TrackBarPeer> MakeTrackBar(peers::TrackBarSink& sink);
+// Win32ExtCtrls.cpp; TimerFired takes the WM_TIMER of every timer.
 std::unique_ptr<peers::ImagePeer> MakeImage();
-void PaintImage(HWND window, HDC dc);
-
-// The timer (Win32Timers.cpp); and a call run by the message loop after the
+std::unique_ptr<peers::TimerPeer> MakeTimer(peers::TimerSink& sink);
+LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void TimerFired(UINT_PTR id);
+// Win32Menus.cpp
+std::unique_ptr<peers::MainMenuPeer> MakeMainMenu();
+std::unique_ptr<peers::MenuItemPeer> MakeMenuItem(peers::MenuItemSink& sink);
+// Win32Application.cpp; and a call run by the message loop after the
 // messages already waiting, through the one hidden window (of the class
 // "Varnick.Loop", whose procedure this is) that also takes every timer's
 // WM_TIMER.
-std::unique_ptr<peers::TimerPeer> MakeTimer(peers::TimerSink& sink);
+std::unique_ptr<peers::ApplicationPeer> MakeApplication(peers::ApplicationSink& sink);
 void PostToLoop(std::function<void()> call);
 LRESULT CALLBACK LoopProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The modal dialogs (Win32Dialogs.cpp).
+HWND LoopWindow();
+// Win32Dialogs.cpp
 std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetup& setup, peers::FileDialogSink& sink);
 peers::BoxAnswer RunMessageBox(const std::string& text, const std::string& caption, peers::BoxIcon icon, bool yesNo);
 

@@ -10,7 +10,7 @@
 
 #include "platform/utf8.h"
 #include "vcl/win32/Win32Forms.h"
-#include "vcl/win32/Win32WidgetSet.h"
+#include "vcl/win32/Win32Control.h"
 
 namespace vcl::win32 {
 

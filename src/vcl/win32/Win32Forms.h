@@ -1,5 +1,5 @@
-// The Win32 peers of the window and of its menus, as the other parts of the
-// widget set see them.
+// The Win32 peer of the window, as the other parts of the widget set see it,
+// and the application's windows that the forms belong to.
 #pragma once
 
 #include <windows.h>
@@ -14,15 +14,11 @@
 #include <vector>
 
 #include "vcl/win32/Win32Control.h"
+#include "vcl/win32/Win32Menus.h"
 
 namespace vcl::win32 {
 
-class Win32MenuItem;
 class Win32Form;
-
-// Menu items by command id, and by the menu they open.
-std::map<UINT, Win32MenuItem*>& ItemsById();
-std::map<HMENU, Win32MenuItem*>& ItemsByMenu();
 
 // The forms that exist, and the program's icon that each of them shows
 // (null until the application has one).
@@ -50,101 +46,6 @@ void SetApplicationTitle(const std::wstring& title);
 void UpdateTaskbarButton();
 LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 extern const wchar_t* const kApplicationClass;
-
-class Win32MainMenu : public peers::MainMenuPeer {
- public:
-  Win32MainMenu() : bar(CreateMenu()) {}
-  ~Win32MainMenu() override;
-  void Add(peers::MenuItemPeer& item) override;
-  void Remove(peers::MenuItemPeer& item) override;
-  // The window whose bar this is, to redraw after a change.
-  HWND shownIn = nullptr;
-  const HMENU bar;
-};
-
-class Win32MenuItem : public peers::MenuItemPeer {
- public:
-  explicit Win32MenuItem(peers::MenuItemSink& sink) : sink_(sink) {
-    static UINT next = 1000;  // above IDOK and friends, which the dialog manager sends
-    id = next++;
-    ItemsById()[id] = this;
-  }
-  ~Win32MenuItem() override {
-    if (container_) RemoveMenu(container_, id, MF_BYCOMMAND);
-    ItemsById().erase(id);
-    if (menu_) {
-      ItemsByMenu().erase(menu_);
-      DestroyMenu(menu_);
-    }
-  }
-  void SetCaption(const std::string& caption) override {
-    caption_ = Wide(caption);
-    if (!container_) return;
-    MENUITEMINFOW info{};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_STRING;
-    info.dwTypeData = caption_.data();
-    SetMenuItemInfoW(container_, id, FALSE, &info);
-    Redraw();
-  }
-  void Add(peers::MenuItemPeer& peer) override {
-    if (!menu_) {
-      menu_ = CreatePopupMenu();
-      ItemsByMenu()[menu_] = this;
-      if (container_) {
-        MENUITEMINFOW info{};
-        info.cbSize = sizeof info;
-        info.fMask = MIIM_SUBMENU;
-        info.hSubMenu = menu_;
-        SetMenuItemInfoW(container_, id, FALSE, &info);
-      }
-    }
-    static_cast<Win32MenuItem&>(peer).InsertInto(menu_, nullptr);
-  }
-  void Remove(peers::MenuItemPeer& peer) override { static_cast<Win32MenuItem&>(peer).TakeOut(); }
-
-  void InsertInto(HMENU container, Win32MainMenu* bar) {
-    TakeOut();
-    container_ = container;
-    bar_ = bar;
-    MENUITEMINFOW info{};
-    info.cbSize = sizeof info;
-    info.fMask = MIIM_ID | MIIM_STRING | MIIM_FTYPE | (menu_ ? MIIM_SUBMENU : 0);
-    info.fType = MFT_STRING;
-    info.wID = id;
-    info.dwTypeData = caption_.data();
-    info.hSubMenu = menu_;
-    InsertMenuItemW(container_, static_cast<UINT>(GetMenuItemCount(container_)), TRUE, &info);
-    Redraw();
-  }
-  void TakeOut() {
-    if (!container_) return;
-    RemoveMenu(container_, id, MF_BYCOMMAND);  // keeps the item's own menu
-    Redraw();
-    container_ = nullptr;
-    bar_ = nullptr;
-  }
-  void Chosen() { sink_.UserChose(); }
-  HMENU SubMenu() const { return menu_; }
-  // The bar this item is in goes away.
-  void ForgetBar(const Win32MainMenu* bar) {
-    if (bar_ != bar) return;
-    bar_ = nullptr;
-    container_ = nullptr;
-  }
-
-  UINT id = 0;
-
- private:
-  void Redraw() {
-    if (bar_ && bar_->shownIn) DrawMenuBar(bar_->shownIn);
-  }
-  peers::MenuItemSink& sink_;
-  std::wstring caption_;
-  HMENU container_ = nullptr;
-  Win32MainMenu* bar_ = nullptr;
-  HMENU menu_ = nullptr;
-};
 
 LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -456,11 +357,5 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   peers::Size size_;
   peers::WindowFrame frame_style_;
 };
-
-// The window procedures of our window classes: the form, the panel (the
-// group box's client area) and the picture control.
-LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace vcl::win32

@@ -3,9 +3,8 @@
 
 #include <map>
 
-#include "vcl/Menus.h"
-#include "vcl/win32/Win32Forms.h"
-#include "vcl/win32/Win32WidgetSet.h"
+#include "vcl/win32/Win32Control.h"
+#include "vcl/win32/Win32Menus.h"
 
 namespace vcl::win32 {
 
@@ -32,19 +31,85 @@ Win32MainMenu::~Win32MainMenu() {
 void Win32MainMenu::Add(peers::MenuItemPeer& item) { static_cast<Win32MenuItem&>(item).InsertInto(bar, this); }
 void Win32MainMenu::Remove(peers::MenuItemPeer& item) { static_cast<Win32MenuItem&>(item).TakeOut(); }
 
-HMENU MenuOf(const TMainMenu& menu) {
-  const auto* peer = dynamic_cast<const Win32MainMenu*>(menu.Peer());
-  return peer ? peer->bar : nullptr;
+Win32MenuItem::Win32MenuItem(peers::MenuItemSink& sink) : sink_(sink) {
+  static UINT next = 1000;  // above IDOK and friends, which the dialog manager sends
+  id = next++;
+  ItemsById()[id] = this;
 }
 
-UINT CommandOf(const TMenuItem& item) {
-  const auto* peer = dynamic_cast<const Win32MenuItem*>(item.Peer());
-  return peer ? peer->id : 0;
+Win32MenuItem::~Win32MenuItem() {
+  if (container_) RemoveMenu(container_, id, MF_BYCOMMAND);
+  ItemsById().erase(id);
+  if (menu_) {
+    ItemsByMenu().erase(menu_);
+    DestroyMenu(menu_);
+  }
 }
 
-HMENU SubMenuOf(const TMenuItem& item) {
-  const auto* peer = dynamic_cast<const Win32MenuItem*>(item.Peer());
-  return peer ? peer->SubMenu() : nullptr;
+void Win32MenuItem::SetCaption(const std::string& caption) {
+  caption_ = Wide(caption);
+  if (!container_) return;
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = caption_.data();
+  SetMenuItemInfoW(container_, id, FALSE, &info);
+  Redraw();
+}
+
+void Win32MenuItem::Add(peers::MenuItemPeer& peer) {
+  if (!menu_) {
+    menu_ = CreatePopupMenu();
+    ItemsByMenu()[menu_] = this;
+    if (container_) {
+      MENUITEMINFOW info{};
+      info.cbSize = sizeof info;
+      info.fMask = MIIM_SUBMENU;
+      info.hSubMenu = menu_;
+      SetMenuItemInfoW(container_, id, FALSE, &info);
+    }
+  }
+  static_cast<Win32MenuItem&>(peer).InsertInto(menu_, nullptr);
+}
+
+void Win32MenuItem::Remove(peers::MenuItemPeer& peer) { static_cast<Win32MenuItem&>(peer).TakeOut(); }
+
+void Win32MenuItem::InsertInto(HMENU container, Win32MainMenu* bar) {
+  TakeOut();
+  container_ = container;
+  bar_ = bar;
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_ID | MIIM_STRING | MIIM_FTYPE | (menu_ ? MIIM_SUBMENU : 0);
+  info.fType = MFT_STRING;
+  info.wID = id;
+  info.dwTypeData = caption_.data();
+  info.hSubMenu = menu_;
+  InsertMenuItemW(container_, static_cast<UINT>(GetMenuItemCount(container_)), TRUE, &info);
+  Redraw();
+}
+
+void Win32MenuItem::TakeOut() {
+  if (!container_) return;
+  RemoveMenu(container_, id, MF_BYCOMMAND);  // keeps the item's own menu
+  Redraw();
+  container_ = nullptr;
+  bar_ = nullptr;
+}
+
+void Win32MenuItem::ForgetBar(const Win32MainMenu* bar) {
+  if (bar_ != bar) return;
+  bar_ = nullptr;
+  container_ = nullptr;
+}
+
+void Win32MenuItem::Redraw() {
+  if (bar_ && bar_->shownIn) DrawMenuBar(bar_->shownIn);
+}
+
+std::unique_ptr<peers::MainMenuPeer> MakeMainMenu() { return std::make_unique<Win32MainMenu>(); }
+std::unique_ptr<peers::MenuItemPeer> MakeMenuItem(peers::MenuItemSink& sink) {
+  return std::make_unique<Win32MenuItem>(sink);
 }
 
 }  // namespace vcl::win32

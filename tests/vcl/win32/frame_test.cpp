@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "vcl/Menus.h"
-#include "vcl/win32/Win32WidgetSet.h"
+#include "vcl/win32/Win32Control.h"
+#include "win32_driver.h"
 
 namespace {
 
@@ -49,13 +50,13 @@ TEST_P(Frame, IsAsSetOnceShownWithTheClientAreaOfTheSizeGiven) {
     form.SetTop(30);
   };
   if (steps.at == At::Hidden) {
-    ASSERT_NE(win32::WindowOf(form), nullptr);
+    ASSERT_NE(win32_driver::WindowOf(form), nullptr);
   }
   if (steps.at != At::Shown) set();
   driver.ShowActive(form);
   if (steps.at == At::Shown) set();
 
-  const HWND frame = win32::WindowOf(form);
+  const HWND frame = win32_driver::WindowOf(form);
   RECT client{};
   GetClientRect(frame, &client);
   EXPECT_EQ(client.right - client.left, 300);

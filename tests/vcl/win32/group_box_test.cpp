@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "vcl/StdCtrls.h"
-#include "vcl/win32/Win32WidgetSet.h"
+#include "vcl/win32/Win32Control.h"
+#include "win32_driver.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ TEST_P(GroupBoxFrame, StandsBehindEveryControlInTheBox) {
   label.SetCaption("Label");
   second.SetCaption("Second");
   if (GetParam() == Order::LabelMadeBeforeParent) {
-    ASSERT_NE(win32::WindowOf(label), nullptr);
+    ASSERT_NE(win32_driver::WindowOf(label), nullptr);
   }
   box.SetParent(&form);
   if (GetParam() != Order::LabelPlacedFirst) box.SetBounds(8, 8, 200, 100);
@@ -60,12 +61,12 @@ TEST_P(GroupBoxFrame, StandsBehindEveryControlInTheBox) {
   second.SetBounds(10, 50, 60, 13);
   if (GetParam() != Order::LabelsArriveWhileShown) driver.ShowActive(form);
 
-  const HWND frame = FrameOf(win32::WindowOf(box));
+  const HWND frame = FrameOf(win32_driver::WindowOf(box));
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(GetWindow(frame, GW_HWNDNEXT), nullptr) << "the frame is behind every other window in the box";
   for (const TLabel* shown : {&label, &second}) {
-    const HWND window = win32::WindowOf(*shown);
-    EXPECT_EQ(GetParent(window), win32::WindowOf(box));
+    const HWND window = win32_driver::WindowOf(*shown);
+    EXPECT_EQ(GetParent(window), win32_driver::WindowOf(box));
     EXPECT_TRUE(IsWindowVisible(window));
   }
   RECT outline{};

@@ -14,7 +14,8 @@
 #include <optional>
 #include <vector>
 
-#include "vcl/win32/Win32WidgetSet.h"
+#include "vcl/win32/Win32Control.h"
+#include "win32_driver.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(ProgramIcon, EveryWindowShowsTheIconTheProgramHasNow) {
   ASSERT_TRUE(application.SetIcon(first.FileBytes()));
   vcl::TForm early(nullptr);
   early.Show();
-  const HWND earlyFrame = vcl::win32::WindowOf(early);
+  const HWND earlyFrame = win32_driver::WindowOf(early);
   const HWND button = GetWindow(earlyFrame, GW_OWNER);  // the taskbar's entry
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(ShownColour(earlyFrame), firstColour);
@@ -85,7 +86,7 @@ TEST(ProgramIcon, EveryWindowShowsTheIconTheProgramHasNow) {
   // class was registered with the first.
   vcl::TForm late(nullptr);
   late.Show();
-  const HWND lateFrame = vcl::win32::WindowOf(late);
+  const HWND lateFrame = win32_driver::WindowOf(late);
   EXPECT_EQ(ShownColour(lateFrame), secondColour);
   // And the class's icon is still a whole icon, not one destroyed under it.
   EXPECT_EQ(ColourAt55(reinterpret_cast<HICON>(GetClassLongPtrW(lateFrame, GCLP_HICON))), firstColour);

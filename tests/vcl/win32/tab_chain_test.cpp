@@ -13,7 +13,8 @@
 
 #include "small_form.h"
 #include "vcl/StdCtrls.h"
-#include "vcl/win32/Win32WidgetSet.h"
+#include "vcl/win32/Win32Control.h"
+#include "win32_driver.h"
 
 namespace {
 
@@ -45,10 +46,10 @@ TEST_P(TabChain, VisitsTheControlsInTheirTabOrder) {
   GetParam().apply(form);
   driver.ShowActive(form);
 
-  const HWND frame = win32::WindowOf(form);
+  const HWND frame = win32_driver::WindowOf(form);
   const auto nameOf = [&](HWND window) -> std::string {
     for (TComponent* c : form.Components())
-      if (auto* control = dynamic_cast<TControl*>(c); control && win32::WindowOf(*control) == window) return c->Name();
+      if (auto* control = dynamic_cast<TControl*>(c); control && win32_driver::WindowOf(*control) == window) return c->Name();
     return "?";
   };
   // The dialog manager's order: the windows in their z-order, a container's

@@ -9,7 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "small_form.h"
-#include "vcl/win32/Win32WidgetSet.h"
+#include "vcl/win32/Win32Control.h"
+#include "win32_driver.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using vcl_rules::TSmallForm;
 class Taskbar : public vcl_rules::RuleTest {
  protected:
   // The window the button stands for: the one that owns the program's windows.
-  static HWND ButtonOf(const TForm& form) { return GetWindow(win32::WindowOf(form), GW_OWNER); }
+  static HWND ButtonOf(const TForm& form) { return GetWindow(win32_driver::WindowOf(form), GW_OWNER); }
 };
 
 TEST_F(Taskbar, TheButtonIsThereWhileAWindowIsShown) {
@@ -43,7 +44,7 @@ TEST_F(Taskbar, TheButtonIsThereWhileAWindowIsShown) {
 TEST_F(Taskbar, MinimisingTheWindowMinimisesTheProgramAndTheButtonBringsItBack) {
   TSmallForm form(nullptr);
   driver.ShowActive(form);
-  const HWND frame = win32::WindowOf(form);
+  const HWND frame = win32_driver::WindowOf(form);
   const HWND button = ButtonOf(form);
   // The window's own minimise button.
   SendMessageW(frame, WM_SYSCOMMAND, SC_MINIMIZE, 0);

@@ -33,7 +33,7 @@
 #include "platform/utf8.h"
 #include "vcl/win32/Win32Control.h"
 #include "vcl/Text.h"
-#include "vcl/win32/Win32WidgetSet.h"
+#include "win32_driver.h"
 
 namespace vcl_rules {
 
@@ -41,7 +41,7 @@ namespace {
 
 using platform::WideToUtf8;
 using vcl::win32::Wide;
-using vcl::win32::WindowOf;
+using win32_driver::WindowOf;
 
 // Runs what the action put into the thread's queue; it never waits.
 void RunWaitingMessages() { vcl::win32::PumpWaitingMessages(); }
@@ -776,10 +776,10 @@ class Win32Driver : public Driver {
     // The window whose menu it is hears of it: an item that opens a menu by
     // WM_INITMENUPOPUP, any other by WM_COMMAND.
     const HWND owner = MenuOwner();
-    if (const HMENU menu = vcl::win32::SubMenuOf(item)) {
+    if (const HMENU menu = win32_driver::SubMenuOf(item)) {
       SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     } else {
-      PostMessageW(owner, WM_COMMAND, MAKEWPARAM(vcl::win32::CommandOf(item), 0), 0);
+      PostMessageW(owner, WM_COMMAND, MAKEWPARAM(win32_driver::CommandOf(item), 0), 0);
     }
     RunWaitingMessages();
   }
