@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "icon/fit.h"
 #include "icon/palette.h"
 
 // The one definition of the encoder in the program. It writes only to memory:
@@ -39,27 +40,16 @@ void Collect(void* context, void* data, int size) {
 
 }  // namespace
 
-RgbPicture ScaleUp(const icon::IconImage& image, std::size_t scale) {
-  RgbPicture picture = Blank(icon::kIconSide * scale);
-  for (std::size_t y = 0; y < picture.height; ++y) {
-    for (std::size_t x = 0; x < picture.width; ++x) Put(picture, x, y, image.at(x / scale, y / scale));
-  }
-  return picture;
-}
-
-RgbPicture ScaleDown(const icon::IconImage& image, std::size_t side) {
-  RgbPicture picture = Blank(side);
-  // The centre of picture pixel x lies at (x + 1/2) * 32 / side icon pixels.
-  const auto source = [side](std::size_t x) { return (2 * x + 1) * icon::kIconSide / (2 * side); };
-  for (std::size_t y = 0; y < side; ++y) {
-    for (std::size_t x = 0; x < side; ++x) Put(picture, x, y, image.at(source(x), source(y)));
-  }
-  return picture;
-}
+RgbPicture ScaleUp(const icon::IconImage& image, std::size_t scale) { return FitToSize(image, icon::kIconSide * scale); }
 
 RgbPicture FitToSize(const icon::IconImage& image, std::size_t size) {
-  if (size < icon::kIconSide) return ScaleDown(image, size);
-  return ScaleUp(image, size / icon::kIconSide);
+  const std::size_t side = icon::FittedSide(size);
+  RgbPicture picture = Blank(side);
+  for (std::size_t y = 0; y < side; ++y) {
+    const std::size_t row = icon::FittedSource(y, side);
+    for (std::size_t x = 0; x < side; ++x) Put(picture, x, y, image.at(icon::FittedSource(x, side), row));
+  }
+  return picture;
 }
 
 std::vector<std::uint8_t> EncodePng(const RgbPicture& picture) {

@@ -27,14 +27,10 @@ struct RgbPicture {
 // edges stay as crisp as the 32 x 32 original. scale must be at least 1.
 RgbPicture ScaleUp(const icon::IconImage& image, std::size_t scale);
 
-// The icon image shrunk to side x side (side below 32) by taking, for each
-// picture pixel, the icon pixel under its centre: no colour is mixed, so
-// every pixel still has a palette colour.
-RgbPicture ScaleDown(const icon::IconImage& image, std::size_t side);
-
-// The picture that fits a square of side `size`: the icon scaled up by the
-// largest whole factor that fits (a picture of 32 x floor(size / 32) pixels
-// a side), or, for a size below 32, shrunk to size x size.
+// The picture that fits a square of side `size` (icon::FittedSide): the icon
+// scaled up by the largest whole factor that fits, or, for a size below 32,
+// shrunk to size x size by taking, for each picture pixel, the icon pixel
+// under its centre, so that every pixel still has a palette colour.
 RgbPicture FitToSize(const icon::IconImage& image, std::size_t size);
 
 // The bytes of a PNG file holding the picture (8-bit RGB, no interlacing).
