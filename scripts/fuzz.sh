@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 build=build-fuzz
 "$build/tests/fuzz/make_seeds" "$build/seeds"
-for target in picture header; do
+for target in picture header shell; do
   mkdir -p "$build/corpus/$target"
   echo "-- $target: ${seconds} s"
   # Output of the target itself is of no interest; the statistics are.

@@ -2,7 +2,7 @@
 // reader takes (so the fuzzer starts inside every decoder rather than having
 // to find a signature first) and a few GXE headers.
 //
-//   make_seeds FOLDER   writes FOLDER/picture/* and FOLDER/header/*
+//   make_seeds FOLDER   writes FOLDER/picture/*, FOLDER/header/* and FOLDER/shell/*
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -113,5 +113,17 @@ int main(int argc, char** argv) {
 
   Write(headers / "three-frames.gxe", Header(3 * 1024, "GAME0042", "Space Race"));
   Write(headers / "high-bytes.gxe", Header(0xFFFFFFFF, "\xC0\xC1\xC2\x81\x8D", "\x80\x9F\xFF"));
+
+  // The shell extension's stream: four bytes that say how the stream
+  // behaves (shell_fuzz.cpp), then the file.
+  const std::filesystem::path streams = folder / "shell";
+  std::filesystem::create_directories(streams);
+  const auto stream = [](Bytes control, Bytes file) {
+    control.insert(control.end(), file.begin(), file.end());
+    return control;
+  };
+  Write(streams / "whole.bin", stream({0, 0, 0, 0}, Header(3 * 1024, "GAME0042", "Space Race")));
+  Write(streams / "small-reads.bin", stream({7, 0x40, 1, 3}, Header(0xFFFFFFFF, "\xC0\xC1", "\x80\x9F\xFF")));
+  Write(streams / "failing.bin", stream({1, 0x80, 5, 9}, Header(1024, "ID", "Title")));
   return 0;
 }
