@@ -239,19 +239,8 @@ TEST_F(ShellHandlers, ThumbnailIsFrameZeroScaledByWholePixelsInThePaletteColours
     EXPECT_EQ(dib.dsBm.bmWidth, c.side);
     EXPECT_EQ(dib.dsBm.bmHeight, c.side);
     EXPECT_EQ(dib.dsBm.bmBitsPixel, 32);
-    // The pixels as anyone reads them from the bitmap, top row first,
-    // whichever way the bitmap keeps its rows.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = c.side;
-    info.bmiHeader.biHeight = -c.side;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.side) * c.side);
-    HDC screen = GetDC(nullptr);
-    ASSERT_EQ(GetDIBits(screen, bitmap, 0, c.side, pixels.data(), &info, DIB_RGB_COLORS), c.side);
-    ReleaseDC(nullptr, screen);
+    const std::vector<std::uint32_t> pixels = shell_testing::TopDownPixels(bitmap);
+    ASSERT_EQ(pixels.size(), static_cast<std::size_t>(c.side) * c.side);
     // The bitmap's own memory, which Explorer reads, holds the top row first.
     EXPECT_EQ(std::memcmp(dib.dsBm.bmBits, pixels.data(), pixels.size() * 4), 0);
     const std::vector<std::uint32_t> expected = shell_testing::ExpectedThumbnail(file, c.side);
