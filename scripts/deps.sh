@@ -28,8 +28,9 @@ varnick_packages=(
   # The Windows build: the cross compiler, GoogleTest's sources, and Wine
   # with the Windows fonts it brings (the window's own face among them).
   mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine
-  # Packing the Windows programs.
-  zip
+  # Packing the Windows programs: the zip, and the installer (wixl builds it,
+  # msitools' msibuild adds what wixl cannot say).
+  zip wixl msitools
   # The browser build: emscripten, and headless Chromium driven from Python
   # for its tests.
   emscripten chromium chromium-driver python3-selenium

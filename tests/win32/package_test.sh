@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows zip, as scripts/package-windows.sh packs it from this build into
 # a temporary folder: named for the version, holding exactly varnick.exe,
-# varnick-cli.exe and the read-me in one folder; the two programs the very
-# bytes of the build, 64-bit (PE32+), the editor a GUI program and the tool a
-# console one, importing no DLL but the system's own.
+# varnick-cli.exe, the shell extension varnick-shell.dll and the read-me in
+# one folder; each the very bytes of the build, 64-bit (PE32+), the editor a
+# GUI program and the tool a console one, importing no DLL but the system's
+# own. (The installer beside it has a test of its own, installer_test.sh.)
 set -euo pipefail
 : "${VARNICK_SOURCE_DIR:?}" "${VARNICK_EXE:?}" "${VARNICK_CLI_EXE:?}" "${VARNICK_VERSION:?}" "${OBJDUMP:?}"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/varnick-package.XXXXXX")"
@@ -19,7 +20,8 @@ bash "$VARNICK_SOURCE_DIR/scripts/package-windows.sh" --from "$build" --into "$W
   fail "the package script failed: $(cat "$WORK/package.log")"
 
 name="varnick-$VARNICK_VERSION-win64"
-[ "$(ls -A "$WORK/out")" = "$name.zip" ] || fail "the output folder holds '$(ls -A "$WORK/out")', not just $name.zip"
+[ "$(ls -A "$WORK/out" | tr '\n' ' ')" = "$name.msi $name.zip " ] ||
+  fail "the output folder holds '$(ls -A "$WORK/out")', not just $name.zip and $name.msi"
 
 # The members, in the zip's own listing, and each extracted; the archive's
 # checksums are tested on the way.
@@ -33,7 +35,7 @@ with zipfile.ZipFile(sys.argv[1]) as archive:
         print(info.filename)
     archive.extractall(sys.argv[2])
 PY
-expected="$(printf '%s\n' "$name/" "$name/README.txt" "$name/varnick-cli.exe" "$name/varnick.exe")"
+expected="$(printf '%s\n' "$name/" "$name/README.txt" "$name/varnick-cli.exe" "$name/varnick-shell.dll" "$name/varnick.exe")"
 [ "$(sort "$WORK/members")" = "$expected" ] ||
   fail "the zip holds:
 $(sort "$WORK/members")
@@ -42,6 +44,7 @@ $expected"
 
 cmp "$WORK/unpacked/$name/varnick.exe" "$VARNICK_EXE" || fail "varnick.exe in the zip is not the build's"
 cmp "$WORK/unpacked/$name/varnick-cli.exe" "$VARNICK_CLI_EXE" || fail "varnick-cli.exe in the zip is not the build's"
+cmp "$WORK/unpacked/$name/varnick-shell.dll" "$build/varnick-shell.dll" || fail "varnick-shell.dll in the zip is not the build's"
 
 # The read-me: short, for Notepad (every line ends in CR LF), naming the
 # version and both programs.
@@ -49,7 +52,7 @@ readme="$WORK/unpacked/$name/README.txt"
 lines="$(wc -l <"$readme")"
 [ "$lines" -ge 3 ] && [ "$lines" -le 40 ] || fail "the read-me has $lines lines"
 [ "$(grep -c $'\r$' "$readme")" -eq "$lines" ] || fail "not every line of the read-me ends in CR LF"
-for word in "$VARNICK_VERSION" varnick.exe varnick-cli.exe; do
+for word in "$VARNICK_VERSION" varnick.exe varnick-cli.exe varnick-shell.dll "regsvr32 /n /i:user"; do
   grep -qF "$word" "$readme" || fail "the read-me does not name $word"
 done
 
@@ -83,4 +86,5 @@ check_program() {
 }
 check_program "$WORK/unpacked/$name/varnick.exe" "Windows GUI"
 check_program "$WORK/unpacked/$name/varnick-cli.exe" "Windows CUI"
+check_program "$WORK/unpacked/$name/varnick-shell.dll" "Windows GUI"
 echo "package: passed"
