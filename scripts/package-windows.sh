@@ -53,15 +53,17 @@ Texts are bytes in the system's code page. Save changes only the first 108
 bytes of a GXE file; Save As writes a copy; nothing else is touched. Both
 programs run from any folder and need no installation.
 
-Explorer shows each GXE file's icon and its title, company, ID and frame
-count once the shell extension is registered. For yourself alone (no
-administrator needed), in this folder:
+Explorer shows each GXE file's icon as its thumbnail once the shell
+extension is registered. For yourself alone (no administrator needed), in
+this folder:
 
     regsvr32 /n /i:user varnick-shell.dll
 
 and "regsvr32 /u /n /i:user varnick-shell.dll" to take it away again (do
 that before you move or delete the folder). The installer
-varnick-$version-$bits.msi does this for everyone, with a Start-menu entry.
+varnick-$version-$bits.msi registers it for everyone, with a Start-menu
+entry, and with it the Details columns title, company, ID and frame count,
+which Windows takes only from a registration for the whole machine.
 TEXT
 mkdir -p "$into"
 rm -f "$into/$name.zip.partial"

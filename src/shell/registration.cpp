@@ -1,6 +1,9 @@
 // The per-user registration: the two classes, the thumbnail handler and the
 // property handler of .gxe, and the file type's property lists. The
 // installer writes the same keys for every user (resources/windows/varnick.wxs).
+// Windows documents the property handler's key for the whole machine only;
+// the user's copy of it is written all the same, so that one registration
+// names everything, and the installer's is the one Explorer is sure to read.
 //
 // Unregistering takes away what registering wrote and nothing else: the
 // classes' own keys whole, every other value only while it still holds what
