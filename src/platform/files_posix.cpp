@@ -13,9 +13,9 @@
 
 #include <algorithm>
 #include <csignal>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <string_view>
 #include <utility>
 
 #include "files_shared.h"
@@ -77,18 +77,9 @@ FileHandle OpenHeld(const std::string& path, int flags) {
   return OpenHeld(path, flags, (flags & O_ACCMODE) == O_RDONLY ? HoldKind::Read : HoldKind::ReadWrite);
 }
 
-SyncObserver& Observer() {
-  static SyncObserver observer;
-  return observer;
-}
+}  // namespace
 
-// The one routine every sync goes through, file or folder.
-bool SyncDescriptor(int fd) {
-  if (fd < 0) return false;
-  if (Observer() && !Observer()(fd)) {
-    errno = EIO;
-    return false;
-  }
+bool shared::Flush(FileHandle fd) {
   // A folder opened read-only can be synced all the same; EINVAL means the
   // object cannot be synced at all (a pipe, a special file), which for a
   // folder on some file systems just means there is nothing to flush.
@@ -98,15 +89,17 @@ bool SyncDescriptor(int fd) {
   return true;
 }
 
+namespace {
+
 FileId IdFromStat(const struct stat& st) {
   return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 // The folder part and the name part of a path ("." for a bare name).
 std::pair<std::string, std::string> SplitPath(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+  const std::size_t start = shared::NameStart(std::string_view(path));
+  if (start == 0) return {".", path};
+  return {start == 1 ? "/" : path.substr(0, start - 1), path.substr(start)};
 }
 
 // Where a chain of symbolic links at path ends: the path of the file a write
@@ -129,14 +122,17 @@ std::optional<std::string> FollowLinks(std::string path) {
   return std::nullopt;
 }
 
+// What sets our temporaries apart here: ".NAME.varnick-PID-COUNT-STAMP.tmp".
+constexpr std::string_view kTemporaryMarker = ".varnick-";
+
 // A name for a temporary beside `name`, unlikely to be taken, and hidden
-// from plain listings. Never reused within the process.
+// from plain listings. Never reused within the process. A long name is cut,
+// so that the temporary's stays within the file system's limit.
 std::string TemporaryName(const std::string& name) {
-  static std::atomic<unsigned> counter{0};
   const auto now = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-  const std::string shortName = name.size() > 100 ? name.substr(0, 100) : name;
-  return "." + shortName + ".varnick-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-         std::to_string(now % 1000000007ULL) + ".tmp";
+  const std::string_view shortName = std::string_view(name).substr(0, 100);
+  return shared::TemporaryName(shortName, kTemporaryMarker, static_cast<std::uint64_t>(::getpid()),
+                               now % 1000000007ULL);
 }
 
 // Removes from the folder the temporaries that staged writes of processes no
@@ -154,28 +150,11 @@ void RemoveOrphanedTemporaries(int folderFd) {
   const int error = errno;
   while (const dirent* entry = ::readdir(folder)) {
     const std::string name = entry->d_name;
-    // ".NAME.varnick-PID-COUNT-STAMP.tmp"
-    if (name.size() < 16 || name[0] != '.' || !name.ends_with(".tmp")) continue;
-    const std::size_t mark = name.rfind(".varnick-");
-    if (mark == std::string::npos || mark == 0) continue;
-    const std::string rest = name.substr(mark + 9, name.size() - mark - 9 - 4);
-    std::size_t parts = 0, digits = 0;
-    bool plain = true;
-    for (const char c : rest) {
-      if (c == '-') {
-        plain = plain && digits > 0;
-        ++parts;
-        digits = 0;
-      } else if (c >= '0' && c <= '9') {
-        ++digits;
-      } else {
-        plain = false;
-      }
-    }
-    if (!plain || digits == 0 || parts != 2) continue;
-    const long long pid = std::stoll(rest.substr(0, rest.find('-')));
-    if (pid <= 0 || pid > 0x7FFFFFFF || pid == ::getpid()) continue;
-    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    const std::optional<std::uint64_t> owner = shared::TemporaryOwner(name, kTemporaryMarker);
+    if (!owner || *owner == 0 || *owner > 0x7FFFFFFF) continue;
+    const auto pid = static_cast<pid_t>(*owner);
+    if (pid == ::getpid()) continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
     struct stat st {};
     if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
       ::unlinkat(folderFd, name.c_str(), 0);
@@ -214,13 +193,6 @@ bool CopyAttributes(int from, int to) {
   return true;
 }
 
-void CloseKeepingErrno(int fd) {
-  if (fd < 0) return;
-  const int error = errno;
-  ::close(fd);
-  errno = error;
-}
-
 }  // namespace
 
 FileHandle OpenRead(const std::string& path) { return shared::ReportOpenRead(path, OpenHeld(path, O_RDONLY)); }
@@ -243,54 +215,18 @@ FileHandle CreateNew(const std::string& path) {
   return fd;
 }
 
-FileHandle Create(const std::string& path, bool* createdNew) {
-  // First try to make a new file, so we know whether the file is ours;
-  // otherwise open the existing one and empty it only once it is held.
-  FileHandle fd = CreateNew(path);
-  const bool isNew = fd != kInvalidHandle;
-  if (!isNew) {
-    if (errno != EEXIST) return kInvalidHandle;
-    fd = OpenHeld(path, O_RDWR);
-    if (fd == kInvalidHandle) return kInvalidHandle;
-    if (::ftruncate(fd, 0) != 0) {
-      ::close(fd);
-      return kInvalidHandle;
-    }
-  }
-  if (createdNew) *createdNew = isNew;
-  return fd;
+bool shared::Truncate(FileHandle handle) { return ::ftruncate(handle, 0) == 0; }
+
+std::int64_t shared::ReadCall(FileHandle handle, void* buffer, std::int64_t count) {
+  const ssize_t n = ::read(handle, buffer, static_cast<size_t>(count));
+  if (n < 0) return errno == EINTR ? kCallInterrupted : kCallFailed;
+  return n;
 }
 
-std::int64_t Read(FileHandle handle, void* buffer, std::int64_t count) {
-  if (handle == kInvalidHandle || count < 0) return -1;
-  auto* out = static_cast<char*>(buffer);
-  std::int64_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::read(handle, out + done, static_cast<size_t>(count - done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (n == 0) break;
-    done += n;
-  }
-  return done;
-}
-
-std::int64_t Write(FileHandle handle, const void* buffer, std::int64_t count) {
-  if (handle == kInvalidHandle || count < 0) return -1;
-  const auto* in = static_cast<const char*>(buffer);
-  std::int64_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(handle, in + done, static_cast<size_t>(count - done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return done > 0 ? done : -1;
-    }
-    if (n == 0) break;
-    done += n;
-  }
-  return done;
+std::int64_t shared::WriteCall(FileHandle handle, const void* buffer, std::int64_t count) {
+  const ssize_t n = ::write(handle, buffer, static_cast<size_t>(count));
+  if (n < 0) return errno == EINTR ? kCallInterrupted : kCallFailed;
+  return n;
 }
 
 std::int64_t CopyBytes(FileHandle source, FileHandle target, std::int64_t count) {
@@ -330,8 +266,6 @@ bool FileExists(const std::string& path) {
 
 bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
-bool Sync(FileHandle handle) { return SyncDescriptor(handle); }
-
 bool Reserve(FileHandle handle, std::int64_t offset, std::int64_t count) {
   if (handle == kInvalidHandle || offset < 0 || count < 0) {
     errno = EINVAL;
@@ -352,8 +286,6 @@ bool Reserve(FileHandle handle, std::int64_t offset, std::int64_t count) {
   }
   return true;
 }
-
-void SetSyncObserver(SyncObserver observer) { Observer() = std::move(observer); }
 
 // SIGXFSZ kills by default; ignored, the write that crosses the limit fails
 // with EFBIG and the caller reports it like any other write error.
@@ -525,7 +457,7 @@ StagedFile::StagedFile(const std::string& path, PlaceMode mode) : state_(std::ma
     if (s.fd < 0) return;
   }
   if (!Hold(s.fd, HoldKind::ReadWrite)) {
-    CloseKeepingErrno(s.fd);
+    shared::CloseKeepingErrno(s.fd);
     s.fd = -1;
     return;
   }
@@ -533,7 +465,7 @@ StagedFile::StagedFile(const std::string& path, PlaceMode mode) : state_(std::ma
     // The new file stands in for the old one: the same permission bits and,
     // where we may give them, the same owner and group.
     if (::fchmod(s.fd, existing.st_mode & 07777) != 0) {
-      CloseKeepingErrno(s.fd);
+      shared::CloseKeepingErrno(s.fd);
       s.fd = -1;
       return;
     }
@@ -541,7 +473,7 @@ StagedFile::StagedFile(const std::string& path, PlaceMode mode) : state_(std::ma
       if (::fchown(s.fd, existing.st_uid, existing.st_gid) == 0) ::fchmod(s.fd, existing.st_mode & 07777);
     }
     if (!CopyAttributes(s.heldFd, s.fd)) {
-      CloseKeepingErrno(s.fd);
+      shared::CloseKeepingErrno(s.fd);
       s.fd = -1;
       return;
     }
@@ -557,7 +489,7 @@ FileHandle StagedFile::handle() const { return state_->fd >= 0 ? state_->fd : kI
 bool StagedFile::Commit() {
   State& s = *state_;
   if (s.fd < 0 || s.committed) return false;
-  if (!SyncDescriptor(s.fd)) return false;
+  if (!Sync(s.fd)) return false;
   if (!(s.heldFd >= 0 ? s.PlaceOver() : s.PlaceNew())) return false;
   s.committed = true;
   // The old file (swapped out to the temporary name) goes now, and with it
@@ -570,7 +502,7 @@ bool StagedFile::Commit() {
     ::close(s.heldFd);
     s.heldFd = -1;
   }
-  return SyncDescriptor(s.folderFd);
+  return Sync(s.folderFd);
 }
 
 PathKind KindOf(const std::string& path) {

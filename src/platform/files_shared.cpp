@@ -1,6 +1,8 @@
 #include "files_shared.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -41,6 +43,47 @@ FileHandle ReportOpenRead(const std::string& path, FileHandle handle) {
   return handle;
 }
 
+void CloseKeepingErrno(FileHandle handle) {
+  const int error = errno;
+  Close(handle);
+  errno = error;
+}
+
+std::string TemporaryName(std::string_view name, std::string_view marker, std::uint64_t process,
+                          std::uint64_t stamp) {
+  static std::atomic<unsigned> counter{0};
+  return "." + std::string(name) + std::string(marker) + std::to_string(process) + "-" + std::to_string(counter++) +
+         "-" + std::to_string(stamp) + ".tmp";
+}
+
+std::optional<std::uint64_t> TemporaryOwner(std::string_view name, std::string_view marker) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.empty() || name.front() != '.' || !name.ends_with(kSuffix)) return std::nullopt;
+  const std::string_view head = name.substr(0, name.size() - kSuffix.size());
+  const std::size_t mark = head.rfind(marker);
+  if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+  // PID-COUNT-STAMP: three groups of digits, none empty.
+  const std::string_view stamp = head.substr(mark + marker.size());
+  std::uint64_t process = 0;
+  std::size_t groups = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= stamp.size(); ++i) {
+    if (i == stamp.size() || stamp[i] == '-') {
+      if (i == start) return std::nullopt;
+      if (groups == 0) {
+        if (i - start > 10) return std::nullopt;
+        for (std::size_t d = start; d < i; ++d) process = process * 10 + static_cast<std::uint64_t>(stamp[d] - '0');
+      }
+      ++groups;
+      start = i + 1;
+    } else if (stamp[i] < '0' || stamp[i] > '9') {
+      return std::nullopt;
+    }
+  }
+  if (groups != 3) return std::nullopt;
+  return process;
+}
+
 }  // namespace platform::shared
 
 namespace platform {
@@ -73,11 +116,10 @@ WholeFileResult WriteWholeFile(const std::string& path, PlaceMode mode, std::spa
 
 namespace {
 
+using shared::IsSeparator;
+
 #ifdef _WIN32
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-#else
-bool IsSeparator(char c) { return c == '/'; }
 #endif
 
 // How many bytes at the start of path are its root: the separators a path
@@ -110,8 +152,7 @@ bool IsAbsolutePath(const std::string& path) {
 
 std::string ParentPath(const std::string& path) {
   const std::size_t root = RootLength(path);
-  std::size_t end = path.size();
-  while (end > root && !IsSeparator(path[end - 1])) --end;
+  std::size_t end = std::max(root, shared::NameStart(std::string_view(path)));
   while (end > root && IsSeparator(path[end - 1])) --end;
   return path.substr(0, end);
 }

@@ -9,9 +9,9 @@
 #include <aclapi.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/files.h"
@@ -54,15 +54,9 @@ void SetErrnoFrom(DWORD error) {
   }
 }
 
-std::wstring Widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                                         nullptr, 0);
-  if (size <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  return wide;
-}
+// A path in UTF-16: strictly, so that no malformed name reaches the
+// system as another, valid one (empty when it is not UTF-8).
+std::wstring PathWide(const std::string& utf8) { return Utf8ToWide(utf8, BadUtf8::Refuse); }
 
 bool StartsWith(const std::wstring& s, const wchar_t* prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -88,7 +82,7 @@ std::wstring FullPath(const std::wstring& wide) {
 // go, and a device name such as NUL or CON becomes "\\.\NUL". Empty when the
 // path is not valid UTF-8 or empty.
 std::wstring SystemPath(const std::string& utf8) {
-  const std::wstring wide = Widen(utf8);
+  const std::wstring wide = PathWide(utf8);
   if (wide.empty() || wide.find(L'\0') != std::wstring::npos) return {};
   if (StartsWith(wide, L"\\\\?\\") || StartsWith(wide, L"\\\\.\\")) return wide;
   const std::wstring full = FullPath(wide);
@@ -222,57 +216,28 @@ FileHandle CreateNew(const std::string& path) {
   return FromHandle(h);
 }
 
-FileHandle Create(const std::string& path, bool* createdNew) {
-  // As on POSIX: first a new file; otherwise the existing one, opened without
-  // sharing and emptied only once it is ours alone. CREATE_ALWAYS and
-  // TRUNCATE_EXISTING are not used: they empty the file in the same call that
-  // could still be refused for the file's kind.
-  FileHandle fd = CreateNew(path);
-  const bool isNew = fd != kInvalidHandle;
-  if (!isNew) {
-    if (errno != EEXIST) return kInvalidHandle;
-    fd = OpenExisting(path, GENERIC_READ | GENERIC_WRITE);
-    if (fd == kInvalidHandle) return kInvalidHandle;
-    LARGE_INTEGER zero{};
-    if (!::SetFilePointerEx(AsHandle(fd), zero, nullptr, FILE_BEGIN) || !::SetEndOfFile(AsHandle(fd))) {
-      SetErrnoFrom(::GetLastError());
-      ::CloseHandle(AsHandle(fd));
-      return kInvalidHandle;
-    }
-  }
-  if (createdNew) *createdNew = isNew;
-  return fd;
+bool shared::Truncate(FileHandle handle) {
+  LARGE_INTEGER zero{};
+  if (::SetFilePointerEx(AsHandle(handle), zero, nullptr, FILE_BEGIN) && ::SetEndOfFile(AsHandle(handle))) return true;
+  SetErrnoFrom(::GetLastError());
+  return false;
 }
 
-std::int64_t Read(FileHandle handle, void* buffer, std::int64_t count) {
-  if (handle == kInvalidHandle || count < 0) return -1;
-  auto* out = static_cast<char*>(buffer);
-  std::int64_t done = 0;
-  while (done < count) {
-    DWORD got = 0;
-    const auto want = static_cast<DWORD>(std::min(count - done, kMaxCall));
-    if (!::ReadFile(AsHandle(handle), out + done, want, &got, nullptr)) {
-      if (::GetLastError() == ERROR_HANDLE_EOF) break;
-      return -1;
-    }
-    if (got == 0) break;
-    done += got;
+// Windows interrupts no call: each moves bytes or fails.
+std::int64_t shared::ReadCall(FileHandle handle, void* buffer, std::int64_t count) {
+  DWORD got = 0;
+  if (!::ReadFile(AsHandle(handle), buffer, static_cast<DWORD>(std::min(count, kMaxCall)), &got, nullptr)) {
+    return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : kCallFailed;
   }
-  return done;
+  return got;
 }
 
-std::int64_t Write(FileHandle handle, const void* buffer, std::int64_t count) {
-  if (handle == kInvalidHandle || count < 0) return -1;
-  const auto* in = static_cast<const char*>(buffer);
-  std::int64_t done = 0;
-  while (done < count) {
-    DWORD put = 0;
-    const auto want = static_cast<DWORD>(std::min(count - done, kMaxCall));
-    if (!::WriteFile(AsHandle(handle), in + done, want, &put, nullptr)) return done > 0 ? done : -1;
-    if (put == 0) break;
-    done += put;
+std::int64_t shared::WriteCall(FileHandle handle, const void* buffer, std::int64_t count) {
+  DWORD put = 0;
+  if (!::WriteFile(AsHandle(handle), buffer, static_cast<DWORD>(std::min(count, kMaxCall)), &put, nullptr)) {
+    return kCallFailed;
   }
-  return done;
+  return put;
 }
 
 // Through a bounded buffer: the system's own copy calls work on names, not on
@@ -305,7 +270,7 @@ bool Remove(const std::string& path) {
 }
 
 std::string AbsolutePath(const std::string& path) {
-  const std::wstring wide = Widen(path);
+  const std::wstring wide = PathWide(path);
   if (wide.empty() || wide.find(L'\0') != std::wstring::npos) return {};
   return WideToUtf8(FullPath(wide));
 }
@@ -404,23 +369,7 @@ bool SameFile(const std::string& a, const std::string& b) {
   return first && second && *first == *second;
 }
 
-namespace {
-
-SyncObserver& Observer() {
-  static SyncObserver observer;
-  return observer;
-}
-
-}  // namespace
-
-// The one routine every sync goes through.
-bool Sync(FileHandle handle) {
-  if (handle == kInvalidHandle) return false;
-  if (Observer() && !Observer()(handle)) return false;
-  return ::FlushFileBuffers(AsHandle(handle));
-}
-
-void SetSyncObserver(SyncObserver observer) { Observer() = std::move(observer); }
+bool shared::Flush(FileHandle handle) { return ::FlushFileBuffers(AsHandle(handle)); }
 
 // Windows has no file-size limit for a process, and its files have all their
 // blocks unless made sparse on purpose, which Varnick never does.
@@ -439,18 +388,18 @@ void TreatFileSizeLimitAsWriteError() {}
 namespace {
 
 // The folder part of a system path ("\\?\C:\a\b.gxe" gives "\\?\C:\a\").
-std::wstring FolderOf(const std::wstring& path) {
-  const std::size_t slash = path.find_last_of(L'\\');
-  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
-}
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, shared::NameStart(std::wstring_view(path))); }
+
+// What sets our temporaries apart here: ".NAME.PID-COUNT-TICKS.tmp".
+constexpr std::string_view kTemporaryMarker = ".";
 
 // A name in folder that no file has: the process, a counter and the clock
 // keep two writers apart, CREATE_NEW keeps out anything already there.
 HANDLE CreateTemporaryIn(const std::wstring& folder, const std::wstring& name, std::wstring& temporary) {
-  static std::atomic<unsigned> counter{0};
+  const std::string utf8Name = WideToUtf8(name);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = folder + L"." + name + L"." + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                std::to_wstring(counter++) + L"-" + std::to_wstring(::GetTickCount64()) + L".tmp";
+    temporary = folder + PathWide(shared::TemporaryName(utf8Name, kTemporaryMarker, ::GetCurrentProcessId(),
+                                                     ::GetTickCount64()));
     const HANDLE h = ::CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC, 0, nullptr,
                                    CREATE_NEW,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -482,24 +431,10 @@ void RemoveOrphanedTemporaries(const std::wstring& folder) {
   do {
     if (entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
     const std::wstring name = entry.cFileName;
-    const std::size_t end = name.size() - 4;  // before ".tmp"
-    const std::size_t dot = name.rfind(L'.', end - 1);
-    if (dot == std::wstring::npos || dot == 0) continue;
-    const std::wstring stamp = name.substr(dot + 1, end - dot - 1);  // PID-COUNT-TICKS
-    std::size_t dashes = 0;
-    bool plain = !stamp.empty() && stamp.front() != L'-' && stamp.back() != L'-';
-    for (const wchar_t c : stamp) {
-      if (c == L'-') {
-        ++dashes;
-      } else if (c < L'0' || c > L'9') {
-        plain = false;
-      }
-    }
-    if (!plain || dashes != 2 || stamp.find(L"--") != std::wstring::npos) continue;
-    const std::wstring pid = stamp.substr(0, stamp.find(L'-'));
-    if (pid.size() > 10) continue;
-    const unsigned long long id = std::stoull(pid);
-    if (id > 0xFFFFFFFFull || id == ::GetCurrentProcessId() || !ProcessEnded(static_cast<DWORD>(id))) continue;
+    const std::optional<std::uint64_t> owner = shared::TemporaryOwner(WideToUtf8(name), kTemporaryMarker);
+    if (!owner || *owner > 0xFFFFFFFFull) continue;
+    const auto id = static_cast<DWORD>(*owner);
+    if (id == ::GetCurrentProcessId() || !ProcessEnded(id)) continue;
     ::DeleteFileW((folder + name).c_str());
   } while (::FindNextFileW(search, &entry));
   ::FindClose(search);

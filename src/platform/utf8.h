@@ -27,6 +27,14 @@ void AppendUtf8(std::string& out, char32_t c);
 // The UTF-8 form of UTF-16 text from the system: names, arguments, the
 // texts of controls. A lone surrogate becomes U+FFFD.
 std::string WideToUtf8(std::wstring_view wide);
+
+// What Utf8ToWide makes of bytes that are not well-formed UTF-8.
+enum class BadUtf8 {
+  Refuse,   // the whole text: an empty result (for names of files, which must not turn into others)
+  Replace,  // each malformed sequence becomes U+FFFD (for texts shown to the user)
+};
+// The UTF-16 form of UTF-8 text, for the system's calls.
+std::wstring Utf8ToWide(std::string_view utf8, BadUtf8 bad);
 #endif
 
 }  // namespace platform

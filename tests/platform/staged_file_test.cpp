@@ -503,7 +503,10 @@ TEST_F(StagedFileTest, TemporariesOfEndedProcessesAreRemovedByTheNextWriteThere)
   const std::string alive = ".game.gxe.varnick-" + std::to_string(::getppid()) + "-3-99.tmp";
   const std::string unlike = ".game.gxe.varnick-" + std::to_string(EndedProcess()) + "-x.tmp";
   const std::string folderOfTheForm = ".f.varnick-" + std::to_string(EndedProcess()) + "-1-2.tmp";
-  for (const std::string& name : {dead, alive, unlike}) WriteAll(dir_.file(name), Bytes(100, 7));
+  // A process number longer than any process can have, which once stopped
+  // every write into the folder with an exception.
+  const std::string noProcess = ".game.gxe.varnick-99999999999999999999-1-1.tmp";
+  for (const std::string& name : {dead, alive, unlike, noProcess}) WriteAll(dir_.file(name), Bytes(100, 7));
   fs::create_directory(dir_.file(folderOfTheForm));
 
   platform::StagedFile staged(dir_.file("other.bmp"), PlaceMode::Replace);
@@ -513,6 +516,7 @@ TEST_F(StagedFileTest, TemporariesOfEndedProcessesAreRemovedByTheNextWriteThere)
   EXPECT_FALSE(fs::exists(dir_.file(dead))) << "left by a process that has ended";
   EXPECT_TRUE(fs::exists(dir_.file(alive))) << "its process still runs";
   EXPECT_TRUE(fs::exists(dir_.file(unlike))) << "not a name of the temporaries' form";
+  EXPECT_TRUE(fs::exists(dir_.file(noProcess))) << "no process has that number";
   EXPECT_TRUE(fs::is_directory(dir_.file(folderOfTheForm))) << "only files are removed";
 }
 

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/utf8.h"
+
 namespace testing_support {
 
 int OpenHandleCount() {
@@ -19,11 +21,8 @@ int OpenHandleCount() {
 
 std::wstring Wide(const std::string& utf8) {
   if (utf8.empty()) return {};
-  const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()),
-                                         nullptr, 0);
-  if (size <= 0) throw std::runtime_error("not UTF-8: " + utf8);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
+  std::wstring wide = platform::Utf8ToWide(utf8, platform::BadUtf8::Refuse);
+  if (wide.empty()) throw std::runtime_error("not UTF-8: " + utf8);
   return wide;
 }
 

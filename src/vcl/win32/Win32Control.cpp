@@ -22,13 +22,7 @@ namespace vcl::win32 {
 // ---------------------------------------------------------------------------
 // Helpers
 
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return wide;
-}
+std::wstring Wide(const std::string& text) { return platform::Utf8ToWide(text, platform::BadUtf8::Replace); }
 
 namespace {
 

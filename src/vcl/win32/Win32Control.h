@@ -32,9 +32,10 @@
 namespace vcl::win32 {
 
 
-// UTF-8 to UTF-16 (back: platform::WideToUtf8). Lenient where the
-// platform layer's own conversion for paths is strict: a text shown in a
-// control keeps what it can of malformed bytes.
+// UTF-8 to UTF-16 for a text shown in a control, which keeps what it can of
+// malformed bytes (platform::Utf8ToWide, BadUtf8::Replace; back:
+// platform::WideToUtf8). Paths are converted strictly, in the platform
+// layer.
 std::wstring Wide(const std::string& text);
 
 // The DPI the windows are laid out at (96 on a screen at 100 %): the
