@@ -50,8 +50,9 @@ GxeFixture Frames(std::uint32_t count, std::uint32_t seed = 1) {
   return fixture;
 }
 
-// Oklab, written out here from Björn Ottosson's published matrices, so that
-// the tool's own conversion is not what judges it.
+// Oklab, written out here from Björn Ottosson's published matrices and
+// checked against his published values (TestOklab below), so that neither
+// the tool's own conversion nor a copy of it is what judges it.
 struct Lab {
   double l, a, b;
 };
@@ -79,6 +80,23 @@ double Distance(const Lab& x, const Lab& y) {
 double PixelError(const Rgba& source, std::uint8_t index) {
   const Rgba p = PaletteRgba(index);
   return Distance(Oklab(source.r, source.g, source.b), Oklab(p.r, p.g, p.b));
+}
+
+// The reference values of the Oklab paper's table for sRGB white and the
+// three primaries.
+TEST(TestOklab, MatchesPublishedValues) {
+  struct Case {
+    double r, g, b;
+    double l, a, bb;
+  };
+  for (const Case& c : {Case{255, 255, 255, 1.0, 0.0, 0.0}, Case{255, 0, 0, 0.627955, 0.224863, 0.125846},
+                        Case{0, 255, 0, 0.866440, -0.233888, 0.179498},
+                        Case{0, 0, 255, 0.452014, -0.032457, -0.311528}}) {
+    const Lab lab = Oklab(c.r, c.g, c.b);
+    EXPECT_NEAR(lab.l, c.l, 1e-4);
+    EXPECT_NEAR(lab.a, c.a, 1e-4);
+    EXPECT_NEAR(lab.b, c.bb, 1e-4);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "file_test.h"
 #include "platform/files.h"
 #include "system_test_support.h"
 #include "test_support.h"
@@ -45,17 +46,7 @@ HeaderTexts AllTexts(std::string id, std::string name, std::string company) {
   return HeaderTexts{std::move(id), std::move(name), std::move(company)};
 }
 
-class FileOpsTest : public ::testing::Test {
- protected:
-  void SetUp() override { descriptors_ = OpenFileCount(); }
-  void TearDown() override {
-    platform::SetSyncObserver({});
-    EXPECT_EQ(OpenFileCount(), descriptors_) << "a file was left open";
-  }
-
-  TempDir dir_;
-  int descriptors_ = 0;
-};
+class FileOpsTest : public FileTest {};
 
 // ---- LoadFile -------------------------------------------------------------
 

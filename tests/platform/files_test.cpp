@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "file_test.h"
 #include "platform/paths.h"
 #include "system_test_support.h"
 #include "test_support.h"
@@ -21,14 +22,7 @@ using platform::FileHandle;
 using platform::kInvalidHandle;
 using platform::SeekOrigin;
 
-class FilesTest : public ::testing::Test {
- protected:
-  void SetUp() override { descriptorsBefore_ = OpenFileCount(); }
-  void TearDown() override { EXPECT_EQ(OpenFileCount(), descriptorsBefore_) << "a descriptor was left open"; }
-
-  TempDir dir_;
-  int descriptorsBefore_ = 0;
-};
+class FilesTest : public FileTest {};
 
 TEST_F(FilesTest, WritesReadsAndPositionsFromStartAndEnd) {
   const std::string path = dir_.file("a.bin");

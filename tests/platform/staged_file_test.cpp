@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 
+#include "file_test.h"
 #include "platform/files.h"
 #include "posix_test_support.h"
 #include "test_support.h"
@@ -58,17 +59,7 @@ int StageAndCommit(const std::string& path, PlaceMode mode, const Bytes& content
   return staged.Commit() ? kCommitted : kCommitFailed;
 }
 
-class StagedFileTest : public ::testing::Test {
- protected:
-  void SetUp() override { descriptorsBefore_ = OpenDescriptorCount(); }
-  void TearDown() override {
-    platform::SetSyncObserver({});
-    EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore_) << "a descriptor was left open";
-  }
-
-  TempDir dir_;
-  int descriptorsBefore_ = 0;
-};
+class StagedFileTest : public testing_support::FileTest {};
 
 // ---- The fault table --------------------------------------------------------
 //
