@@ -59,13 +59,13 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   ~Win32Form() override {
     Forms().erase(this);
     if (menu_) menu_->shownIn = nullptr;
-    if (!frame_) return;
-    ShowWindow(frame_, SW_HIDE);
+    if (!frameWindow_) return;
+    ShowWindow(frameWindow_, SW_HIDE);
     UpdateTaskbarButton();
-    ::SetMenu(frame_, nullptr);
-    SetWindowLongPtrW(frame_, GWLP_USERDATA, 0);
-    RemovePropW(frame_, kLastFocusProperty);
-    DestroyWindow(frame_);
+    ::SetMenu(frameWindow_, nullptr);
+    SetWindowLongPtrW(frameWindow_, GWLP_USERDATA, 0);
+    RemovePropW(frameWindow_, kLastFocusProperty);
+    DestroyWindow(frameWindow_);
   }
 
   // The form of a frame window (null for any other window): a frame holds
@@ -80,37 +80,37 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   // itself aware of each monitor's DPI, so the system scales nothing itself.
   void DpiChanged(int dpi, const RECT& suggested) {
     UseDpi(dpi);
-    SetWindowPos(frame_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+    SetWindowPos(frameWindow_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     Rescale();
-    SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+    SendMessageW(frameWindow_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
     frameWaiting_ = true;
     Settle();
-    if (IsWindowVisible(frame_) && !IsIconic(frame_)) FitClientArea();
-    InvalidateRect(frame_, nullptr, TRUE);
+    if (IsWindowVisible(frameWindow_) && !IsIconic(frameWindow_)) FitClientArea();
+    InvalidateRect(frameWindow_, nullptr, TRUE);
   }
 
   // The frame window, made now if it is not yet.
   HWND Frame() const {
-    if (!frame_) MakeFrame();
-    return frame_;
+    if (!frameWindow_) MakeFrame();
+    return frameWindow_;
   }
   // The frame window, or null while it is not made.
-  HWND FrameIfMade() const { return frame_; }
+  HWND FrameIfMade() const { return frameWindow_; }
   HWND ClientArea() const override { return Frame(); }
-  bool OnScreen() const override { return frame_ && IsWindowVisible(frame_); }
+  bool OnScreen() const override { return frameWindow_ && IsWindowVisible(frameWindow_); }
 
   void SetParent(peers::ControlPeer*) override {}
   void SetBounds(const peers::Rect& bounds) override {
     place_ = POINT{bounds.left, bounds.top};
-    if (frame_) {
-      SetWindowPos(frame_, nullptr, Scale(bounds.left), Scale(bounds.top), 0, 0,
+    if (frameWindow_) {
+      SetWindowPos(frameWindow_, nullptr, Scale(bounds.left), Scale(bounds.top), 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
   void SetEnabled(bool enabled) override {
     enabled_ = enabled;
-    if (frame_) EnableWindow(frame_, enabled);
+    if (frameWindow_) EnableWindow(frameWindow_, enabled);
   }
   void SetVisible(bool visible) override {
     const bool shown = OnScreen();
@@ -119,52 +119,52 @@ class Win32Form : public Win32Control, public peers::FormPeer {
       Settle();
       for (Win32Control* child : Children()) child->TellFormShowing();
       sink.AboutToShow();
-      ShowWindow(frame_, SW_SHOW);
-      UpdateWindow(frame_);
+      ShowWindow(frameWindow_, SW_SHOW);
+      UpdateWindow(frameWindow_);
       UpdateTaskbarButton();
     } else if (!visible && shown) {
-      ShowWindow(frame_, SW_HIDE);
+      ShowWindow(frameWindow_, SW_HIDE);
       UpdateTaskbarButton();
     }
   }
   void SetFont(const peers::FontSpec& font) override {
     Win32Control::SetFont(font);
-    if (frame_) SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+    if (frameWindow_) SendMessageW(frameWindow_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   }
   void SetFocus(bool) override { ::SetFocus(Frame()); }
 
   void SetCaption(const std::string& caption) override {
     caption_ = Wide(caption);
-    if (frame_) SetWindowTextW(frame_, caption_.c_str());
+    if (frameWindow_) SetWindowTextW(frameWindow_, caption_.c_str());
   }
   void SetClientSize(peers::Size size) override {
     size_ = size;
     FrameChanged(false);
   }
   void SetFrame(const peers::WindowFrame& frame) override {
-    frame_style_ = frame;
+    frame_ = frame;
     FrameChanged(true);
   }
   void SetColor(peers::WindowColor color) override {
     background = GetSysColorBrush(color == peers::WindowColor::Window ? COLOR_WINDOW : COLOR_BTNFACE);
-    if (frame_) InvalidateRect(frame_, nullptr, TRUE);
+    if (frameWindow_) InvalidateRect(frameWindow_, nullptr, TRUE);
   }
   void CentreOnScreen() override {
     Frame();
     Settle();
     RECT outer{};
-    GetWindowRect(frame_, &outer);
+    GetWindowRect(frameWindow_, &outer);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
     const int left = std::max(0, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
     const int top = std::max(0, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
-    SetWindowPos(frame_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(frameWindow_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   void SetMenu(peers::MainMenuPeer* menu) override {
     if (menu_) menu_->shownIn = nullptr;
     menu_ = static_cast<Win32MainMenu*>(menu);
-    if (menu_) menu_->shownIn = frame_;
-    menuChanged_ = frame_ != nullptr;
+    if (menu_) menu_->shownIn = frameWindow_;
+    menuChanged_ = frameWindow_ != nullptr;
     FrameChanged(false);
   }
   void SetTabChain(const std::vector<peers::ControlPeer*>& chain) override {
@@ -226,12 +226,12 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   // time, to the first control of the Tab chain, as a dialog does.
   void FocusOnActivation() {
     const auto usable = [&](HWND control) {
-      return control && IsWindow(control) && IsChild(frame_, control) && IsWindowVisible(control) &&
+      return control && IsWindow(control) && IsChild(frameWindow_, control) && IsWindowVisible(control) &&
              IsWindowEnabled(control);
     };
-    HWND target = static_cast<HWND>(GetPropW(frame_, kLastFocusProperty));
-    if (!usable(target)) target = GetNextDlgTabItem(frame_, nullptr, FALSE);
-    ::SetFocus(usable(target) ? target : frame_);
+    HWND target = static_cast<HWND>(GetPropW(frameWindow_, kLastFocusProperty));
+    if (!usable(target)) target = GetNextDlgTabItem(frameWindow_, nullptr, FALSE);
+    ::SetFocus(usable(target) ? target : frameWindow_);
   }
   void Activate(bool raise) override {
     const HWND frame = Frame();
@@ -254,29 +254,29 @@ class Win32Form : public Win32Control, public peers::FormPeer {
     const DWORD style = Style() | (enabled_ ? 0 : WS_DISABLED);
     RECT outer{0, 0, Scale(size_.width), Scale(size_.height)};
     AdjustWindowRectEx(&outer, style, menu_ != nullptr, kExStyle);
-    frame_ = CreateWindowExW(kExStyle, kFormClass, caption_.c_str(), style,
+    frameWindow_ = CreateWindowExW(kExStyle, kFormClass, caption_.c_str(), style,
                              place_ ? Scale(place_->x) : CW_USEDEFAULT, place_ ? Scale(place_->y) : CW_USEDEFAULT,
                              outer.right - outer.left, outer.bottom - outer.top, ApplicationWindow(),
                              menu_ ? menu_->bar : nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!frame_) {
+    if (!frameWindow_) {
       std::fprintf(stderr, "varnick: cannot make a window (error %lu)\n", GetLastError());
       std::abort();
     }
-    SetWindowLongPtrW(frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    GiveProgramIcon(frame_);
-    if (Font()) SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+    SetWindowLongPtrW(frameWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    GiveProgramIcon(frameWindow_);
+    if (Font()) SendMessageW(frameWindow_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
     if (menu_) {
-      menu_->shownIn = frame_;
+      menu_->shownIn = frameWindow_;
       GrowForMenuBar();
     }
   }
   DWORD Style() const {
     DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_CLIPCHILDREN;
-    if (!frame_style_.fixedSize) style |= WS_THICKFRAME;
-    if (frame_style_.systemMenu) {
+    if (!frame_.fixedSize) style |= WS_THICKFRAME;
+    if (frame_.systemMenu) {
       style |= WS_SYSMENU;
-      if (frame_style_.minimizeButton) style |= WS_MINIMIZEBOX;
-      if (frame_style_.maximizeButton && !frame_style_.fixedSize) style |= WS_MAXIMIZEBOX;
+      if (frame_.minimizeButton) style |= WS_MINIMIZEBOX;
+      if (frame_.maximizeButton && !frame_.fixedSize) style |= WS_MAXIMIZEBOX;
     }
     return style;
   }
@@ -285,19 +285,19 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   // frame makes the system work out its borders, caption and menu bar
   // again, which under Wine costs dozens of round trips to wineserver.
   void FrameChanged(bool style) {
-    if (!frame_) return;  // made with them
+    if (!frameWindow_) return;  // made with them
     styleChanged_ = styleChanged_ || style;
     frameWaiting_ = true;
-    if (IsWindowVisible(frame_)) Settle();
+    if (IsWindowVisible(frameWindow_)) Settle();
   }
   void Settle() {
     if (!frameWaiting_) return;
     frameWaiting_ = false;
     if (styleChanged_) {
-      const LONG_PTR visible = GetWindowLongPtrW(frame_, GWL_STYLE) & WS_VISIBLE;
-      SetWindowLongPtrW(frame_, GWL_STYLE, static_cast<LONG_PTR>(Style()) | visible);
+      const LONG_PTR visible = GetWindowLongPtrW(frameWindow_, GWL_STYLE) & WS_VISIBLE;
+      SetWindowLongPtrW(frameWindow_, GWL_STYLE, static_cast<LONG_PTR>(Style()) | visible);
     }
-    if (menuChanged_) ::SetMenu(frame_, menu_ ? menu_->bar : nullptr);
+    if (menuChanged_) ::SetMenu(frameWindow_, menu_ ? menu_->bar : nullptr);
     ApplySize(styleChanged_);
     styleChanged_ = menuChanged_ = false;
   }
@@ -305,12 +305,12 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   // since it was last sized.
   void ApplySize(bool frameChanged = false) {
     RECT rect{0, 0, Scale(size_.width), Scale(size_.height)};
-    const auto style = static_cast<DWORD>(GetWindowLongPtrW(frame_, GWL_STYLE));
-    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(frame_, GWL_EXSTYLE));
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(frameWindow_, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(frameWindow_, GWL_EXSTYLE));
     AdjustWindowRectEx(&rect, style, menu_ != nullptr, exStyle);
     // Not activated here: a window activated while it is still empty and
     // hidden gives its focus to no control when it is shown.
-    SetWindowPos(frame_, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+    SetWindowPos(frameWindow_, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | (frameChanged ? SWP_FRAMECHANGED : 0));
     GrowForMenuBar();
   }
@@ -320,12 +320,12 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   void GrowForMenuBar() const {
     if (!menu_) return;
     RECT client{};
-    GetClientRect(frame_, &client);
+    GetClientRect(frameWindow_, &client);
     const int missing = Scale(size_.height) - (client.bottom - client.top);
     if (missing > 0) {
       RECT outer{};
-      GetWindowRect(frame_, &outer);
-      SetWindowPos(frame_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + missing,
+      GetWindowRect(frameWindow_, &outer);
+      SetWindowPos(frameWindow_, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + missing,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
   }
@@ -336,17 +336,17 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   // on the screen, whose menu bar is laid out already.
   void FitClientArea() {
     RECT client{};
-    GetClientRect(frame_, &client);
+    GetClientRect(frameWindow_, &client);
     const int missingWidth = Scale(size_.width) - (client.right - client.left);
     const int missingHeight = Scale(size_.height) - (client.bottom - client.top);
     if (missingWidth == 0 && missingHeight == 0) return;
     RECT outer{};
-    GetWindowRect(frame_, &outer);
-    SetWindowPos(frame_, nullptr, 0, 0, outer.right - outer.left + missingWidth,
+    GetWindowRect(frameWindow_, &outer);
+    SetWindowPos(frameWindow_, nullptr, 0, 0, outer.right - outer.left + missingWidth,
                  outer.bottom - outer.top + missingHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
-  mutable HWND frame_ = nullptr;
+  mutable HWND frameWindow_ = nullptr;
   bool frameWaiting_ = false;  // style, menu or size set while hidden
   bool styleChanged_ = false;
   bool menuChanged_ = false;
@@ -355,7 +355,7 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   bool enabled_ = true;
   Win32MainMenu* menu_ = nullptr;
   peers::Size size_;
-  peers::WindowFrame frame_style_;
+  peers::WindowFrame frame_;
 };
 
 }  // namespace vcl::win32

@@ -32,16 +32,16 @@ class Win32GroupBox : public Win32Control, public peers::GroupBoxPeer {
     // The frame fills the box; it is resized only when the box's size in
     // pixels changes (with the DPI as well).
     const SIZE size{Scale(bounds.width), Scale(bounds.height)};
-    if (frame_ && (size.cx != frameSize_.cx || size.cy != frameSize_.cy)) {
-      SetWindowPos(frame_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (frameButton_ && (size.cx != frameSize_.cx || size.cy != frameSize_.cy)) {
+      SetWindowPos(frameButton_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       frameSize_ = size;
     }
   }
   void Created() override {
     frameSize_ = {Scale(Bounds().width), Scale(Bounds().height)};
-    frame_ = CreateWindowExW(0, WC_BUTTONW, caption_.c_str(), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0,
+    frameButton_ = CreateWindowExW(0, WC_BUTTONW, caption_.c_str(), WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0,
                              frameSize_.cx, frameSize_.cy, Window(), nullptr, GetModuleHandleW(nullptr), nullptr);
-    SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
+    SendMessageW(frameButton_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), FALSE);
   }
   // The frame stands behind every control in the box, which it would
   // otherwise hide; but a window made in the box goes below its siblings,
@@ -57,8 +57,8 @@ class Win32GroupBox : public Win32Control, public peers::GroupBoxPeer {
     if (visible) SendFrameBack();
   }
   void SendFrameBack() {
-    if (!frame_ || !frameAbove_) return;
-    SetWindowPos(frame_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!frameButton_ || !frameAbove_) return;
+    SetWindowPos(frameButton_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     frameAbove_ = false;
   }
   void SetCaption(const std::string& caption) override {
@@ -69,14 +69,14 @@ class Win32GroupBox : public Win32Control, public peers::GroupBoxPeer {
       if (c == L'&') escaped += L'&';
     }
     caption_ = escaped;
-    if (frame_) SetWindowTextW(frame_, escaped.c_str());
+    if (frameButton_) SetWindowTextW(frameButton_, escaped.c_str());
   }
   void FontApplied() override {
-    if (frame_) SendMessageW(frame_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), IsWindowVisible(frame_));
+    if (frameButton_) SendMessageW(frameButton_, WM_SETFONT, reinterpret_cast<WPARAM>(Font()), IsWindowVisible(frameButton_));
   }
 
  private:
-  HWND frame_ = nullptr;
+  HWND frameButton_ = nullptr;
   std::wstring caption_;
   SIZE frameSize_{};
   bool frameAbove_ = false;  // a control arrived since the frame went back
