@@ -73,8 +73,8 @@ std::int64_t Write(FileHandle handle, const void* buffer, std::int64_t count);
 
 // Copies count bytes from the source's position to the target's, moving both
 // positions on; gives the count copied (less at the source's end) or -1.
-// The kernel copies file to file where it can, without passing the bytes
-// through this process.
+// On Linux the kernel copies file to file where it can, without passing the
+// bytes through this process; elsewhere they pass through a bounded buffer.
 std::int64_t CopyBytes(FileHandle source, FileHandle target, std::int64_t count);
 
 // Moves the position; gives the new position from the start or -1.

@@ -1,5 +1,5 @@
-// The class library's failures. Qt-free: they are the class library's own
-// reports, raised by its rules (TBitmap::SaveToFile turns the bitmap
+// The class library's failures, free of any toolkit: they are the class
+// library's own reports, raised by its rules (TBitmap::SaveToFile turns the bitmap
 // writer's outcome into EFCreateError or EWriteError).
 //
 // Exception carries the message that the standard exception box shows; the

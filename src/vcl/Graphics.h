@@ -1,5 +1,5 @@
-// Pictures and bitmaps. Qt-free: the icon view's bitmap is plain bytes in the
-// bitmap file form, which is also what a save writes.
+// Pictures and bitmaps, free of any toolkit: the icon view's bitmap is plain
+// bytes in the bitmap file form, which is also what a save writes.
 #pragma once
 
 #include <array>

@@ -1,6 +1,7 @@
 // The widget set: makes the peers of one platform. Exactly one widget set is
-// linked into a program (src/vcl/qt for Qt; tests link a fake one); the
-// class library asks for it through WidgetSet::Current().
+// linked into a program (src/vcl/qt on Linux, src/vcl/win32 on Windows,
+// src/vcl/web in the browser; the rule tests may link a fake one); the class
+// library asks for it through WidgetSet::Current().
 #pragma once
 
 #include <memory>
