@@ -201,9 +201,16 @@ void TEdit::Accept(std::string text, bool mirror) {
   if (mirror) edit_->SetText(text_);
 }
 
-std::string TEdit::UserEdited(const std::string& text) {
+peers::EditAnswer TEdit::UserEdited(const std::string& text, std::size_t caret) {
+  const std::size_t typed = text::CharacterCount(text);
+  const std::size_t afterCaret = typed - std::min(caret, typed);
+  const auto answer = [&] {
+    if (text_ == text) return peers::EditAnswer{text_, caret};
+    const std::size_t kept = text::CharacterCount(text_);
+    return peers::EditAnswer{text_, kept - std::min(afterCaret, kept)};
+  };
   // A box that takes no input keeps what it has.
-  if (!TakesInput()) return text_;
+  if (!TakesInput()) return answer();
   std::u32string now = text::Characters(text);
   for (char32_t& c : now)
     if (platform::EncodeCharacter(c).empty()) c = static_cast<char32_t>(platform::kUnencodableReplacement);
@@ -230,7 +237,7 @@ std::string TEdit::UserEdited(const std::string& text) {
     if (whole < now.size()) now.resize(whole);
   }
   text_ = text::Utf8(now);
-  return text_;
+  return answer();
 }
 
 // ---------------------------------------------------------------------------

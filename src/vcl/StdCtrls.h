@@ -77,8 +77,11 @@ class TEdit : public TWinControl, public peers::EditSink {
   // From the peer. What the user puts in is held as it will be stored: a
   // character the code page lacks shows as '?'. MaxLength counts whole
   // characters: what the user inserts is cut to the room left, so the box
-  // never holds half of a character, and what was there stays.
-  std::string UserEdited(const std::string& text) override;
+  // never holds half of a character, and what was there stays. Where the
+  // text kept differs from the text put in, the caret goes as many
+  // characters from the end of the text as the user left it from the end
+  // (right after what was kept of a paste).
+  peers::EditAnswer UserEdited(const std::string& text, std::size_t caret) override;
 
  private:
   // The text limited to MaxLength, handed to the peer when `mirror`.

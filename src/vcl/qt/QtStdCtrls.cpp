@@ -221,13 +221,11 @@ class EditValidator : public QValidator {
   State validate(QString& input, int& pos) const override {
     if (ownChange) return Acceptable;
     const std::string typed = ToUtf8(input);
-    const std::string kept = sink_.UserEdited(typed);
-    if (kept != typed) {
-      const QString shown = FromUtf8(kept);
-      // The cursor keeps its place counted from the end of the text.
-      const qsizetype after = CharacterCount(input.mid(pos));
-      pos = static_cast<int>(UnitsOf(shown, std::max<qsizetype>(0, CharacterCount(shown) - after)));
-      input = shown;
+    const auto caret = static_cast<std::size_t>(CharacterCount(input.left(pos)));
+    const peers::EditAnswer answer = sink_.UserEdited(typed, caret);
+    if (answer.text != typed) {
+      input = FromUtf8(answer.text);
+      pos = static_cast<int>(UnitsOf(input, static_cast<qsizetype>(answer.caret)));
     }
     return Acceptable;
   }

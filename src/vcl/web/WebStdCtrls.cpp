@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "vcl/Text.h"
 #include "vcl/web/WebControl.h"
 
 namespace vcl::web {
@@ -81,13 +82,14 @@ class WebEdit : public WebControl, public EditPeer {
   void HandleEvent(const std::string& type, const val& event) override {
     WebControl::HandleEvent(type, event);
     if (type != "input") return;
-    const std::string typed = Outer()["value"].as<std::string>();
-    const int length = Outer()["value"]["length"].as<int>();
-    const int fromEnd = length - Outer()["selectionEnd"].as<int>();
-    const std::string kept = sink_.UserEdited(typed);
-    if (kept == typed) return;
-    Outer().set("value", kept);
-    const int caret = std::max(0, Outer()["value"]["length"].as<int>() - fromEnd);
+    // The page counts its caret in UTF-16 units, the seam in characters.
+    const val value = Outer()["value"];
+    const std::string typed = value.as<std::string>();
+    const std::string beforeCaret = value.call<val>("slice", 0, Outer()["selectionEnd"]).as<std::string>();
+    const EditAnswer answer = sink_.UserEdited(typed, text::CharacterCount(beforeCaret));
+    if (answer.text == typed) return;
+    Outer().set("value", answer.text);
+    const int caret = val(text::FirstCharacters(answer.text, answer.caret))["length"].as<int>();
     Outer().call<void>("setSelectionRange", caret, caret);
   }
 

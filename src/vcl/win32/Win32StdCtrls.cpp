@@ -137,12 +137,13 @@ class Win32CheckBox : public Win32Control, public peers::CheckBoxPeer {
 // ---------------------------------------------------------------------------
 // Edit box
 
-// The characters (not UTF-16 units) of `text` from unit `from` on, and the
-// units of its first `characters` characters.
-std::size_t CharactersFrom(const std::wstring& text, std::size_t from) {
+// The characters (not UTF-16 units) of `text` before unit `end`, and the
+// units of its first `characters` characters: a surrogate pair is one
+// character.
+std::size_t CharactersBefore(const std::wstring& text, std::size_t end) {
   std::size_t count = 0;
-  for (std::size_t i = std::min(from, text.size()); i < text.size(); ++i)
-    if (!IS_LOW_SURROGATE(text[i]) || i == from) ++count;
+  for (std::size_t units = 0; units < std::min(end, text.size()); ++count)
+    units += IS_HIGH_SURROGATE(text[units]) && units + 1 < text.size() ? 2 : 1;
   return count;
 }
 std::size_t UnitsOf(const std::wstring& text, std::size_t characters) {
@@ -168,16 +169,13 @@ class Win32Edit : public Win32Control, public peers::EditPeer {
     if (code != EN_CHANGE || showing_) return;
     const std::wstring typedUnits = WideWindowText(Window());
     const std::string typed = platform::WideToUtf8(typedUnits);
-    const std::string kept = sink_.UserEdited(typed);
-    if (kept != typed) {
-      DWORD caret = 0;
-      SendMessageW(Window(), EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
-      const std::size_t after = CharactersFrom(typedUnits, caret);
-      const std::wstring shown = Wide(kept);
+    DWORD caretUnits = 0;
+    SendMessageW(Window(), EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caretUnits));
+    const peers::EditAnswer answer = sink_.UserEdited(typed, CharactersBefore(typedUnits, caretUnits));
+    if (answer.text != typed) {
+      const std::wstring shown = Wide(answer.text);
       Show(shown);
-      // The caret as far from the end of the text as the user left it.
-      const std::size_t total = CharactersFrom(shown, 0);
-      const auto place = static_cast<WPARAM>(UnitsOf(shown, total > after ? total - after : 0));
+      const auto place = static_cast<WPARAM>(UnitsOf(shown, answer.caret));
       SendMessageW(Window(), EM_SETSEL, place, static_cast<LPARAM>(place));
     }
   }

@@ -2,11 +2,19 @@
 
 #include <algorithm>
 
+#include "vcl/Text.h"
+
 namespace fake {
 
 void FakeControl::SetFocus(bool byAccessKey) {
   FakeWidgetSet::Instance().focus = this;
   focusedByAccessKey = byAccessKey;
+}
+
+void FakeEdit::UserSets(const std::string& t, std::optional<std::size_t> at) {
+  const EditAnswer answer = sink.UserEdited(t, at ? *at : vcl::text::CharacterCount(t));
+  text = answer.text;
+  caret = answer.caret;
 }
 
 void FakeTrackBar::UserMoves(ScrollAction action, int position) {

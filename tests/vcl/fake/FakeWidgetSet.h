@@ -69,10 +69,13 @@ class FakeEdit : public FakeControl, public EditPeer {
  public:
   explicit FakeEdit(EditSink& s) : sink(s) {}
   void SetText(const std::string& t) override { text = t; }
-  // The user changes the text to `t`; the box shows what the control keeps.
-  void UserSets(const std::string& t) { text = sink.UserEdited(t); }
+  // The user changes the text to `t`, the caret `at` characters from its
+  // start (at its end when not given); the box shows what the control
+  // keeps, and its caret where the control puts it.
+  void UserSets(const std::string& t, std::optional<std::size_t> at = std::nullopt);
   EditSink& sink;
   std::string text;
+  std::size_t caret = 0;
 };
 
 class FakeTrackBar : public FakeControl, public TrackBarPeer {

@@ -142,8 +142,14 @@ class FakeDriver : public Driver {
     auto& peer = PeerOf<FakeEdit>(edit);
     std::u32string characters = vcl::text::Characters(peer.text);
     const std::size_t place = at ? std::min(characters.size(), static_cast<std::size_t>(*at)) : characters.size();
-    characters.insert(place, vcl::text::Characters(utf8));
-    peer.UserSets(vcl::text::Utf8(characters));
+    const std::u32string pasted = vcl::text::Characters(utf8);
+    characters.insert(place, pasted);
+    // The caret right after the paste, as a box leaves it.
+    peer.UserSets(vcl::text::Utf8(characters), place + pasted.size());
+  }
+
+  std::optional<int> ShownCaret(const vcl::TEdit& edit) override {
+    return static_cast<int>(PeerOf<FakeEdit>(edit).caret);
   }
 
   void DropFile(vcl::TForm& form, const std::string& path) override { PeerOf<FakeForm>(form).sink.FileDropped(path); }

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +27,7 @@ struct Recorder : ButtonSink, CheckBoxSink, EditSink, TrackBarSink, LabelSink, F
   std::vector<std::string> calls;
   bool enterTaken = true;
   std::string keep;  // what UserEdited keeps; empty: what was typed
+  std::size_t keepCaret = 0;  // where the caret goes with what is kept
   void UserClicked() override { calls.push_back("clicked"); }
   void AccessKeyPressed() override { calls.push_back("access key"); }
   bool EnterPressed(bool modified, bool autoRepeat) override {
@@ -32,10 +35,12 @@ struct Recorder : ButtonSink, CheckBoxSink, EditSink, TrackBarSink, LabelSink, F
     return enterTaken;
   }
   void UserToggled(bool checked) override { calls.push_back(checked ? "checked" : "unchecked"); }
-  std::string UserEdited(const std::string& text) override {
+  EditAnswer UserEdited(const std::string& text, std::size_t caret) override {
     calls.push_back("edited " + text);
-    return keep.empty() ? text : keep;
+    edits.emplace_back(text, caret);
+    return keep.empty() ? EditAnswer{text, caret} : EditAnswer{keep, keepCaret};
   }
+  std::vector<std::pair<std::string, std::size_t>> edits;  // each text edited, with its caret
   void UserScrolled(ScrollAction action, int position) override {
     static const char* const kNames[] = {"line", "page", "end", "drag", "drag end", "wheel"};
     calls.push_back(std::string(kNames[static_cast<int>(action)]) + " " + std::to_string(position));
@@ -131,15 +136,29 @@ TEST_F(QtPeers, EditMirrorsItsTextAndShowsWhatTheControlKeeps) {
   QTest::keyClicks(line, "s");
   ASSERT_FALSE(recorder.calls.empty());
   EXPECT_EQ(recorder.calls.back(), "edited caf\xC3\xA9s");
-  // What the control keeps is what the box shows, the cursor counted from
-  // the text's end.
+  // What the control keeps is what the box shows, the cursor where the
+  // control puts it.
   recorder.keep = "kept";
+  recorder.keepCaret = 1;
   line->setCursorPosition(2);
   QTest::keyClicks(line, "x");
   // (the box then checks the kept text once more)
   EXPECT_NE(std::find(recorder.calls.begin(), recorder.calls.end(), "edited caxf\xC3\xA9s"), recorder.calls.end());
   EXPECT_EQ(line->text(), "kept");
   EXPECT_EQ(line->cursorPosition(), 1);
+  // Carets cross the seam in characters: one beyond the basic plane is one,
+  // where the box counts two UTF-16 units.
+  const std::pair<std::string, std::size_t> typedX{"caxf\xC3\xA9s", 3};
+  EXPECT_NE(std::find(recorder.edits.begin(), recorder.edits.end(), typedX), recorder.edits.end());
+  recorder.keep = "\xF0\x9F\x98\x80" "ab";
+  recorder.keepCaret = 1;
+  QTest::keyClicks(line, "y");
+  EXPECT_EQ(line->text(), QString::fromUtf8("\xF0\x9F\x98\x80" "ab"));
+  EXPECT_EQ(line->cursorPosition(), 2);
+  recorder.keep.clear();
+  line->end(false);
+  QTest::keyClicks(line, "z");
+  EXPECT_EQ(recorder.edits.back(), (std::pair<std::string, std::size_t>{"\xF0\x9F\x98\x80" "abz", 4}));
   // The limit is the control's, in whole characters; QLineEdit would count
   // halves of characters, so it is given none.
   EXPECT_EQ(line->maxLength(), 32767);
