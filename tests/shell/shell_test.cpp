@@ -57,8 +57,11 @@ bool KeyExists(HKEY root, const std::wstring& key) {
   return true;
 }
 
-void Regsvr32(bool install) {
-  std::vector<std::string> arguments{"/s", "/n", "/i:user"};
+// regsvr32 /n /i:user (DllInstall with "user"), or with byEntryPoint plain
+// regsvr32 (DllRegisterServer, DllUnregisterServer): both register for the user.
+void Regsvr32(bool install, bool byEntryPoint = false) {
+  std::vector<std::string> arguments{"/s"};
+  if (!byEntryPoint) arguments.insert(arguments.end(), {"/n", "/i:user"});
   if (!install) arguments.insert(arguments.begin(), "/u");
   arguments.push_back(kDll);
   const testing_support::RunResult run = RunProgram("C:\\windows\\system32\\regsvr32.exe", arguments);
@@ -514,6 +517,14 @@ TEST_F(ShellHandlers, RegistrationIsTheUsersOwnAndUnregistrationTakesOnlyItsKeys
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, association));
   EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, classes + L".gxe", L"Content Type"), L"application/x-gxe");
   RegDeleteKeyW(HKEY_CURRENT_USER, (classes + L".gxe").c_str());
+
+  // DllRegisterServer and DllUnregisterServer do the same for the user.
+  Regsvr32(true, true);
+  EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, classes + kThumbnailKey), thumbnailClass);
+  EXPECT_EQ(RegistryText(HKEY_CURRENT_USER, kPropertyHandlersKey), propertyClass);
+  Regsvr32(false, true);
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, classes + L"CLSID\\" + thumbnailClass));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, classes + L".gxe"));
   Regsvr32(true);
 }
 
