@@ -49,7 +49,9 @@ std::string DescribeNoRoom(int error, std::int64_t end);
 // they are spelt: the same path, a symbolic link or a hard link.
 bool SameFile(const std::string& a, const std::string& b);
 
-// Whether anything at all, a dangling symbolic link included, is at path.
+// Whether a failed write left anything at its target, for the words that
+// say what the target holds now: platform::KindOf finds something there (a
+// dangling link, or a place that cannot be looked into, counts).
 bool AnythingAt(const std::string& path);
 
 // The reason given for a file too short to hold a header, from its length
