@@ -12,7 +12,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/web_files.h"
 #include "vcl/Text.h"
@@ -50,6 +52,13 @@ int Register(EventTarget* target) {
   static int next = 1;
   Targets()[next] = target;
   return next++;
+}
+
+std::string ElementId(int id) { return std::string(kElementIdPrefix) + std::to_string(id); }
+
+int TargetOfElementId(const std::string& elementId) {
+  if (!elementId.starts_with(kElementIdPrefix)) return 0;
+  return std::atoi(elementId.c_str() + kElementIdPrefix.size());
 }
 
 peers::ApplicationSink*& ApplicationSinkOf() {
@@ -101,7 +110,7 @@ namespace vcl::web {
 using namespace vcl::peers;
 
 WebControl::WebControl(val element) : element_(std::move(element)), id_(Register(this)) {
-  element_.set("id", "varnick-" + std::to_string(id_));
+  element_.set("id", ElementId(id_));
 }
 
 WebControl::~WebControl() {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "vcl/peers/WidgetSet.h"
 
@@ -42,6 +43,11 @@ class EventTarget {
 // The targets by their numbers; a new target's number.
 std::map<int, EventTarget*>& Targets();
 int Register(EventTarget* target);
+// The id of the element of target `id` (the prefix and the number), and the
+// number back from such an id (0, which no target has, for any other).
+inline constexpr std::string_view kElementIdPrefix = "varnick-";
+std::string ElementId(int id);
+int TargetOfElementId(const std::string& elementId);
 // Makes the page call the target numbered `id` for each of the event types
 // (separated by spaces) on the element.
 void Listen(const val& element, int id, const char* types);

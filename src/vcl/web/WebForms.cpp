@@ -116,11 +116,11 @@ class WebForm : public WebControl, public FormPeer {
     event.call<void>("preventDefault");
     // The first control in the window, in the page's order, that shows the
     // letter as its access key takes it; then the menu bar.
-    const val all = client_.call<val>("querySelectorAll", std::string("[id^=varnick-]"));
+    const val all = client_.call<val>("querySelectorAll", "[id^=" + std::string(kElementIdPrefix) + "]");
     const int count = all["length"].as<int>();
     for (int k = 0; k < count; ++k) {
       const std::string id = all[k]["id"].as<std::string>();
-      const auto found = Targets().find(std::atoi(id.c_str() + 8));
+      const auto found = Targets().find(TargetOfElementId(id));
       auto* control = found == Targets().end() ? nullptr : dynamic_cast<WebControl*>(found->second);
       if (control && control->AccessKey(letter)) return;
     }

@@ -11,7 +11,7 @@ using namespace vcl::peers;
 WebMenuItem::WebMenuItem(MenuItemSink& sink) : sink_(sink), holder_(Make("div")), button_(Make("button")) {
   id_ = Register(this);
   button_.set("type", std::string("button"));
-  button_.set("id", "varnick-" + std::to_string(id_));
+  button_.set("id", ElementId(id_));
   SetAttribute(button_, "role", "menuitem");
   holder_.call<void>("append", button_);
   Listen(button_, id_, "click keydown");
