@@ -230,6 +230,10 @@ bool MayCreateIn(const std::string& folder);
 // Whether both paths exist and name the same file, following symbolic links.
 bool SameFile(const std::string& a, const std::string& b);
 
+// The path as the user knows the file, to show: the path itself, but for a
+// file the browser handed the page, which the user knows by its name alone.
+std::string ShownPath(const std::string& path);
+
 // Closes a handle when it leaves scope.
 class ScopedFile {
  public:

@@ -168,4 +168,10 @@ std::string AbsolutePath(const std::string& path) {
 }
 #endif
 
+#ifndef __EMSCRIPTEN__
+// A desktop's files are known by their paths; the browser's version is in
+// files_web.cpp.
+std::string ShownPath(const std::string& path) { return path; }
+#endif
+
 }  // namespace platform

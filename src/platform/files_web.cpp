@@ -56,6 +56,8 @@ struct Picked {
   std::string name;
   val file = val::undefined();    // the Blob to read; undefined for a new file not yet written
   val handle = val::undefined();  // FileSystemFileHandle, or undefined
+  bool saved = false;             // the page has written it
+  bool made = false;              // the save picker made it for the page, empty
 };
 
 std::map<int, Picked>& PickedFiles() {
@@ -140,18 +142,11 @@ val Bytes(const std::uint8_t* data, std::size_t size) {
 bool Download(const std::string& name, const val& blob);
 
 // Where the browser cannot write the picked file in place (no File System
-// Access API), the user is told so and offered the whole file with the
-// writes made, as a download of the same name. Declined, nothing is saved.
+// Access API), the whole file with the writes made is offered as a download
+// of the same name (the file dialog asked the user about it when the file
+// was chosen).
 bool OfferInstead(PickedOpen& open) {
   Picked& picked = PickedFiles().at(open.id);
-  const std::string question = "This browser cannot write into \"" + picked.name +
-                               "\" in place.\n\nDownload the saved file \"" + picked.name + "\" instead?";
-  if (!val::global("window").call<bool>("confirm", question)) {
-    // Asked once: the close that follows does not ask again.
-    open.writes.clear();
-    errno = EROFS;
-    return false;
-  }
   // The file as it is, with each write laid over it in order: slices of
   // the picked file between the written bytes.
   const auto& writes = open.writes;
@@ -185,6 +180,7 @@ bool OfferInstead(PickedOpen& open) {
   val contents = val::array();
   contents.call<void>("push", blob);
   picked.file = val::global("File").new_(contents, picked.name);
+  picked.saved = true;
   open.writes.clear();
   return true;
 }
@@ -212,6 +208,7 @@ bool FlushInPlace(PickedOpen& open) {
   }
   if (!web::Await(stream->call<val>("close"))) return false;
   open.writes.clear();
+  picked.saved = true;
   // Later reads see the file as it is now.
   if (const auto file = web::Await(picked.handle.call<val>("getFile"))) picked.file = *file;
   return true;
@@ -236,6 +233,7 @@ bool CommitNew(const PickedOpen& open) {
   if (target.handle.isUndefined()) {
     if (!Download(target.name, blob)) return false;
     target.file = blob;
+    target.saved = true;
     return true;
   }
   const auto stream = web::Await(target.handle.call<val>("createWritable"));
@@ -246,7 +244,18 @@ bool CommitNew(const PickedOpen& open) {
   }
   if (!web::Await(stream->call<val>("close"))) return false;
   if (const auto file = web::Await(target.handle.call<val>("getFile"))) target.file = *file;
+  target.saved = true;
+  target.made = false;
   return true;
+}
+
+// A new file that the save picker made for a write that did not happen is
+// removed again: the page leaves nothing of a failed save behind.
+void RemoveMade(int id) {
+  Picked& target = PickedFiles().at(id);
+  if (!target.made || target.handle.isUndefined()) return;
+  if (!target.handle["remove"].isUndefined()) web::Await(target.handle.call<val>("remove"));
+  target.made = false;
 }
 
 // Hands the browser `blob` as a download named `name`.
@@ -390,13 +399,16 @@ std::optional<val> Await(const val& promise) {
 bool Waiting() { return waitingCalls > 0; }
 
 namespace {
-std::string AddPicked(std::string name, const val& file, const val& handle) {
+
+std::string PathOf(int id) { return "/picked/" + std::to_string(id) + "/" + PickedFiles().at(id).name; }
+
+std::string AddPicked(std::string name, const val& file, const val& handle, bool made) {
   static int next = 1;
   const int id = next++;
   // A name is one path component: a slash in it would make another path.
   std::replace(name.begin(), name.end(), '/', '_');
   if (name.empty() || name == "." || name == "..") name = "file";
-  PickedFiles()[id] = Picked{name, file, handle};
+  PickedFiles()[id] = Picked{name, file, handle, false, made};
   // The folder of the name exists, so that code that checks a chosen path's
   // folder on the file system (as a file dialog does) finds it.
   const std::string folder = "/picked/" + std::to_string(id);
@@ -404,24 +416,64 @@ std::string AddPicked(std::string name, const val& file, const val& handle) {
   ::mkdir(folder.c_str(), 0755);
   return folder + "/" + name;
 }
+
+// Whether a file picked now is one picked before: the same entry of the
+// file system where the browser gives handles; without them, a file of the
+// same name, length and time of change.
+bool SameEntry(const Picked& known, const val& file, const val& handle) {
+  if (known.file.isUndefined()) return false;
+  if (!handle.isUndefined() && !known.handle.isUndefined()) {
+    const auto same = Await(known.handle.call<val>("isSameEntry", handle));
+    return same && same->as<bool>();
+  }
+  if (!handle.isUndefined() || !known.handle.isUndefined()) return false;
+  return known.name == file["name"].as<std::string>() && known.file["size"].strictlyEquals(file["size"]) &&
+         known.file["lastModified"].strictlyEquals(file["lastModified"]);
+}
+
 }  // namespace
 
 std::string AddPickedFile(const val& file, const val& handle) {
-  return AddPicked(file["name"].as<std::string>(), file, handle);
+  // A file picked again keeps its path, so that the page knows it as one.
+  for (auto& [id, known] : PickedFiles()) {
+    if (SameEntry(known, file, handle)) {
+      known.file = file;
+      return PathOf(id);
+    }
+  }
+  return AddPicked(file["name"].as<std::string>(), file, handle, false);
 }
 
 std::string AddSaveTarget(const std::string& name, const val& handle) {
-  return AddPicked(name, val::undefined(), handle);
+  // The save picker has made the file by the time it answers: empty when
+  // it is new (or was emptied), and then removed again if the save fails.
+  bool made = false;
+  if (!handle.isUndefined()) {
+    const auto file = Await(handle.call<val>("getFile"));
+    made = file && (*file)["size"].as<double>() == 0;
+  }
+  return AddPicked(name, val::undefined(), handle, made);
 }
 
 bool CanWriteInPlace() { return !val::global("window")["showSaveFilePicker"].isUndefined(); }
 
-std::vector<std::string> PickedPaths() {
+std::vector<std::string> SavedPaths() {
   std::vector<std::string> paths;
   for (const auto& [id, picked] : PickedFiles()) {
-    if (!picked.file.isUndefined()) paths.push_back("/picked/" + std::to_string(id) + "/" + picked.name);
+    if (picked.saved && !picked.file.isUndefined()) paths.push_back(PathOf(id));
   }
   return paths;
+}
+
+void RemoveUnwrittenTargets() {
+  for (auto& [id, picked] : PickedFiles()) {
+    if (picked.made && picked.file.isUndefined() && !PickedHeld(id)) RemoveMade(id);
+  }
+}
+
+bool Downloads(const std::string& path) {
+  const int id = PickedId(path);
+  return id >= 0 && PickedFiles().at(id).handle.isUndefined();
 }
 
 }  // namespace web
@@ -647,8 +699,10 @@ struct StagedFile::State {
   bool committed = false;
 
   ~State() {
-    if (FindPicked(handle)) {
+    if (const PickedOpen* open = FindPicked(handle)) {
+      const int id = open->id;
       PickedOpens().erase(handle);
+      if (!committed) RemoveMade(id);
     } else if (handle != kInvalidHandle) {
       Close(handle);
       if (!committed && !tempPath.empty()) ::unlink(tempPath.c_str());
@@ -742,6 +796,11 @@ bool MayOpen(const std::string& path, bool write) {
 
 bool MayCreateIn(const std::string& folder) {
   return folder.starts_with("/picked/") || ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string ShownPath(const std::string& path) {
+  if (const int id = PickedId(path); id >= 0) return PickedFiles().at(id).name;
+  return path;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

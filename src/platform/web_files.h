@@ -26,7 +26,8 @@ bool Waiting();
 
 // A picked file to read: `file` is the File (a Blob), `handle` the
 // FileSystemFileHandle it came from, or undefined when the browser gave
-// none; without one the file cannot be written in place.
+// none; without one the file cannot be written in place. A file picked
+// again gets the path it had.
 std::string AddPickedFile(const emscripten::val& file, const emscripten::val& handle);
 
 // A file to save under `name`: through `handle` (a FileSystemFileHandle from
@@ -36,8 +37,17 @@ std::string AddSaveTarget(const std::string& name, const emscripten::val& handle
 // Whether the browser can write a picked file in place.
 bool CanWriteInPlace();
 
-// The paths of the picked files that hold a file now (picked to read, or
-// saved to), in the order they were picked.
-std::vector<std::string> PickedPaths();
+// The paths of the picked files that the page has written and that hold a
+// file now, in the order they were picked.
+std::vector<std::string> SavedPaths();
+
+// Removes the files that the save picker made for a save that did not write
+// them (it failed, or never began): the page leaves nothing of a failed save
+// behind. Called once a user's action has been handled.
+void RemoveUnwrittenTargets();
+
+// Whether a write into the picked file at `path` arrives as a download of
+// the whole file, the browser having no way to write into it.
+bool Downloads(const std::string& path);
 
 }  // namespace platform::web

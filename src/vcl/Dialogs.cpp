@@ -1,6 +1,7 @@
 #include "vcl/Dialogs.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/files.h"
 #include "vcl/Controls.h"
@@ -106,6 +107,8 @@ TOpenDialog::DropChoice::DropChoice(const std::string& path) : outer_(Dropped())
 TOpenDialog::DropChoice::~DropChoice() { Dropped() = outer_; }
 
 bool TOpenDialog::Execute() {
+  // A purpose holds for the one run it was given for.
+  const Purpose purpose = std::exchange(ForCommand, {});
   if (!IsSaveDialog() && Dropped()) {
     FileName = *Dropped();
     LastFolder() = platform::ParentPath(FileName);
@@ -129,6 +132,10 @@ bool TOpenDialog::Execute() {
   if (FileName.empty() || !platform::IsAbsolutePath(FileName)) setup.folder = LastFolder();
   setup.fileName = FileName;
   setup.owner = OwningWindow(*this);
+  setup.command = purpose.command;
+  setup.subject = purpose.subject;
+  setup.intoExisting = purpose.intoExisting;
+  setup.refusal = purpose.refusal;
 
   const std::optional<peers::FileDialogChoice> choice = peers::WidgetSet::Current().RunFileDialog(setup, *this);
   if (!choice) return false;

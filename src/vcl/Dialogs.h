@@ -59,6 +59,20 @@ class TOpenDialog : public TComponent, public peers::FileDialogSink {
   // The dialog's caption; empty for the system's own.
   AnsiString Title;
 
+  // What the command that runs a save dialog does with the choice, for a
+  // system whose chooser lists files instead of taking a typed name (the
+  // browser's): its name, the file it is about, and either that it writes
+  // into an existing file (the one it is about first) or that it never
+  // writes the one it is about, with what to say when that is chosen. A
+  // desktop dialog shows none of it; Execute forgets it.
+  struct Purpose {
+    std::string command;
+    std::string subject;
+    bool intoExisting = false;
+    std::string refusal;
+  };
+  Purpose ForCommand;
+
   void SetFilterIndex(int index) { FilterIndex = index; }
   void SetOptions(unsigned options) { Options = options; }
 

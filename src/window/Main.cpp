@@ -276,11 +276,14 @@ void TForm_GXE::Button_LoadClick(TObject*) {
 
 void TForm_GXE::Button_SaveClick(TObject*) {
   PrepareSaveDialog(kGxeSetUp);
+  // Where a chooser lists files (in the browser), Save writes into an
+  // existing one, the loaded file first.
+  SaveDialog1->ForCommand = {"Save", LoadedFileName, true, ""};
   CheckBox1->SetChecked(false);
   if (!SaveDialog1->Execute()) return;
   TargetFileName = SaveDialog1->FileName;
   if (!platform::FileExists(TargetFileName)) {
-    SetStatus("File Not Found (Save): " + TargetFileName);
+    SetStatus("File Not Found (Save): " + platform::ShownPath(TargetFileName));
     return;
   }
   if (MessageBox("Save Header To Existing File?", "Warning", MB_YESNO | MB_ICONWARNING) == IDNO) {
@@ -293,6 +296,8 @@ void TForm_GXE::Button_SaveClick(TObject*) {
 void TForm_GXE::Button_Save_AsClick(TObject*) {
   if (LoadedFileName.empty()) return;
   PrepareSaveDialog(kGxeSetUp);
+  // Never into the loaded file itself, which the copy cannot be written over.
+  SaveDialog1->ForCommand = {"Save As", LoadedFileName, false, "Cannot Create File (Save As): "};
   CheckBox1->SetChecked(false);
   TrackBar1->SetPosition(0);
   if (!SaveDialog1->Execute()) return;
@@ -311,6 +316,7 @@ void TForm_GXE::Button_Save_AsClick(TObject*) {
 void TForm_GXE::Button_Save_BMPClick(TObject*) {
   if (LoadedFileName.empty()) return;
   PrepareSaveDialog(kBitmapSetUp);
+  SaveDialog1->ForCommand = {"Save BMP", "", false, ""};
   if (!SaveDialog1->Execute()) return;
   TargetFileName = SaveDialog1->FileName;
   if (platform::FileExists(TargetFileName) &&
@@ -321,7 +327,7 @@ void TForm_GXE::Button_Save_BMPClick(TObject*) {
   // A failure to create or write the file leaves this handler here and is
   // shown in the exception box; the status line keeps its text.
   Image1->Picture()->SaveToFile(TargetFileName);
-  SetStatus("Current File (Save BMP): " + TargetFileName);
+  SetStatus("Current File (Save BMP): " + platform::ShownPath(TargetFileName));
 }
 
 void TForm_GXE::Button_ExitClick(TObject*) { Halt(0); }
@@ -345,7 +351,7 @@ void TForm_GXE::PrepareSaveDialog(std::uint8_t selector) {
 
 void TForm_GXE::ShowHeader() {
   if (!gxe::PassesTypeTest(HeaderImage)) {
-    SetStatus("Incorrect File Type (Load): " + LoadedFileName);
+    SetStatus("Incorrect File Type (Load): " + platform::ShownPath(LoadedFileName));
     LoadedFileName.clear();
     return;
   }
@@ -361,7 +367,7 @@ void TForm_GXE::ShowHeader() {
     TrackBar1->SetMax(static_cast<int>(count - 1));
     TrackBar1->SetPosition(0);
   }
-  SetStatus("Current File (Load): " + LoadedFileName);
+  SetStatus("Current File (Load): " + platform::ShownPath(LoadedFileName));
 }
 
 // ---- Frames and animation -----------------------------------------------------
@@ -413,10 +419,10 @@ bool TForm_GXE::LoadFile() {
     case gxe::LoadResult::Loaded:
       return true;
     case gxe::LoadResult::CannotOpen:
-      SetStatus("Cannot Open File (Load): " + LoadedFileName);
+      SetStatus("Cannot Open File (Load): " + platform::ShownPath(LoadedFileName));
       break;
     case gxe::LoadResult::TooShort:
-      SetStatus("File Too Short (Load): " + LoadedFileName);
+      SetStatus("File Too Short (Load): " + platform::ShownPath(LoadedFileName));
       break;
   }
   LoadedFileName.clear();
@@ -437,13 +443,13 @@ gxe::HeaderTexts TForm_GXE::EditTexts() const {
 void TForm_GXE::SaveHeader() {
   switch (gxe::SaveHeader(TargetFileName, HeaderImage, EditTexts())) {
     case gxe::SaveResult::Saved:
-      SetStatus("Current File (Save): " + TargetFileName);
+      SetStatus("Current File (Save): " + platform::ShownPath(TargetFileName));
       break;
     case gxe::SaveResult::IncorrectFileType:
-      SetStatus("Incorrect File Type (Save): " + TargetFileName);
+      SetStatus("Incorrect File Type (Save): " + platform::ShownPath(TargetFileName));
       break;
     case gxe::SaveResult::WriteError:
-      SetStatus("Write Error (Save): " + TargetFileName);
+      SetStatus("Write Error (Save): " + platform::ShownPath(TargetFileName));
       break;
   }
 }
@@ -451,17 +457,17 @@ void TForm_GXE::SaveHeader() {
 void TForm_GXE::SaveHeaderAs(platform::PlaceMode mode) {
   switch (gxe::SaveHeaderAs(LoadedFileName, TargetFileName, HeaderImage, EditTexts(), mode)) {
     case gxe::SaveAsResult::Saved:
-      SetStatus("Current File (Save As): " + TargetFileName);
+      SetStatus("Current File (Save As): " + platform::ShownPath(TargetFileName));
       break;
     case gxe::SaveAsResult::CannotOpenSource:
-      SetStatus("Cannot Open File (Save As): " + LoadedFileName);
+      SetStatus("Cannot Open File (Save As): " + platform::ShownPath(LoadedFileName));
       break;
     case gxe::SaveAsResult::TargetExists:
     case gxe::SaveAsResult::CannotCreateTarget:
-      SetStatus("Cannot Create File (Save As): " + TargetFileName);
+      SetStatus("Cannot Create File (Save As): " + platform::ShownPath(TargetFileName));
       break;
     case gxe::SaveAsResult::WriteError:
-      SetStatus("Write Error (Save As): " + TargetFileName);
+      SetStatus("Write Error (Save As): " + platform::ShownPath(TargetFileName));
       break;
   }
 }

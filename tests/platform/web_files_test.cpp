@@ -189,6 +189,34 @@ EM_JS(void, varnick_catch_downloads, (), {
   }, true);
 });
 
+// The save picker makes the file it answers with, empty; a save into it
+// that fails leaves nothing behind.
+TEST(WebFiles, AnEmptyFileTheSavePickerMadeGoesAgainWhenTheSaveFails) {
+  const val handle = PrivateFile("made.gxe", {});
+  {
+    platform::StagedFile staged(platform::web::AddSaveTarget("made.gxe", handle), platform::PlaceMode::Replace);
+    ASSERT_TRUE(staged.valid());
+    const Bytes bytes = Pattern(2102, 9);
+    ASSERT_EQ(platform::Write(staged.handle(), bytes.data(), 2102), 2102);
+  }
+  const val folder = Await(val::global("navigator")["storage"].call<val>("getDirectory"));
+  EXPECT_FALSE(platform::web::Await(folder.call<val>("getFileHandle", std::string("made.gxe"))))
+      << "the empty file is still there";
+}
+
+// A file is known by the name the browser gave it, and one picked twice is
+// one file of the page.
+TEST(WebFiles, APickedFileIsShownByItsNameAndKeepsItsPathWhenPickedAgain) {
+  const val handle = PrivateFile("twice.gxe", Pattern(300, 3));
+  const val file = Await(handle.call<val>("getFile"));
+  const std::string path = platform::web::AddPickedFile(file, handle);
+  EXPECT_EQ(platform::ShownPath(path), "twice.gxe");
+  EXPECT_EQ(platform::ShownPath("/memory/twice.gxe"), "/memory/twice.gxe");
+  EXPECT_EQ(platform::web::AddPickedFile(Await(handle.call<val>("getFile")), handle), path);
+  const val other = PrivateFile("other-twice.gxe", Pattern(300, 3));
+  EXPECT_NE(platform::web::AddPickedFile(Await(other.call<val>("getFile")), other), path);
+}
+
 TEST(WebFiles, WithoutASaveHandleTheNewFileIsADownloadOfItsWholeBytes) {
   varnick_catch_downloads();
   const Bytes source = Pattern(1156 + 1024, 10);
@@ -219,39 +247,32 @@ EM_JS(void, varnick_answer_confirm, (bool answer), {
   window.confirm = function(question) { window.varnickAsked.push(question); return answer; };
 });
 
-TEST(WebFiles, WithoutAHandleSavingInPlaceAsksAndOffersTheWholeFileAsADownload) {
+// The file dialog asks before it gives such a file to write into (the
+// page's own box); the file layer asks nothing.
+TEST(WebFiles, WithoutAHandleSavingInPlaceOffersTheWholeFileAsADownload) {
   const Bytes content = Pattern(1156 + 1024, 12);
   const Bytes header = Pattern(108, 13);
-  for (const bool yes : {false, true}) {
-    SCOPED_TRACE(yes ? "downloaded" : "declined");
-    varnick_catch_downloads();
-    varnick_answer_confirm(yes);
-    const std::string path = PickBlob("old.gxe", content);
-    platform::ScopedFile file(platform::OpenReadWrite(path));
-    ASSERT_TRUE(file.valid());
-    ASSERT_EQ(platform::Seek(file.get(), 0, platform::SeekOrigin::Begin), 0);
-    ASSERT_EQ(platform::Write(file.get(), header.data(), 108), 108);
-    EXPECT_EQ(platform::Sync(file.get()), yes);
-    file.close();
+  varnick_catch_downloads();
+  varnick_answer_confirm(false);
+  const std::string path = PickBlob("old.gxe", content);
+  EXPECT_TRUE(platform::web::Downloads(path));
+  platform::ScopedFile file(platform::OpenReadWrite(path));
+  ASSERT_TRUE(file.valid());
+  ASSERT_EQ(platform::Seek(file.get(), 0, platform::SeekOrigin::Begin), 0);
+  ASSERT_EQ(platform::Write(file.get(), header.data(), 108), 108);
+  EXPECT_TRUE(platform::Sync(file.get()));
+  file.close();
 
-    const val asked = val::global("window")["varnickAsked"];
-    ASSERT_EQ(asked["length"].as<int>(), 1);
-    EXPECT_EQ(asked[0].as<std::string>(),
-              "This browser cannot write into \"old.gxe\" in place.\n\nDownload the saved file \"old.gxe\" instead?");
-    const val downloads = val::global("window")["varnickDownloads"];
-    if (!yes) {
-      EXPECT_EQ(downloads["length"].as<int>(), 0);
-      platform::ScopedFile reread(platform::OpenRead(path));
-      EXPECT_EQ(ReadAt(reread.get(), 0, 108), Bytes(content.begin(), content.begin() + 108)) << "nothing saved";
-      continue;
-    }
-    ASSERT_EQ(downloads["length"].as<int>(), 1);
-    const val download = Await(downloads[0]);
-    EXPECT_EQ(download["name"].as<std::string>(), "old.gxe");
-    Bytes expected = content;
-    std::copy(header.begin(), header.end(), expected.begin());
-    EXPECT_EQ(FromBuffer(download["buffer"]), expected);
-  }
+  EXPECT_EQ(val::global("window")["varnickAsked"]["length"].as<int>(), 0) << "the file layer asked the user";
+  const val downloads = val::global("window")["varnickDownloads"];
+  ASSERT_EQ(downloads["length"].as<int>(), 1);
+  const val download = Await(downloads[0]);
+  EXPECT_EQ(download["name"].as<std::string>(), "old.gxe");
+  Bytes expected = content;
+  std::copy(header.begin(), header.end(), expected.begin());
+  EXPECT_EQ(FromBuffer(download["buffer"]), expected);
+  platform::ScopedFile reread(platform::OpenRead(path));
+  EXPECT_EQ(ReadAt(reread.get(), 0, 108), header) << "later reads see the saved file";
 }
 
 // The code pages the page's C library has no converter for come from the

@@ -31,6 +31,15 @@ struct FileDialogSetup {
   // The window the dialog belongs to, stays above and blocks; null: the
   // active window, if any.
   FormPeer* owner = nullptr;
+  // What the command that runs a save dialog does with the choice, for a
+  // chooser that lists files instead of taking a typed name (the
+  // browser's); a desktop dialog, where the user types any name, shows
+  // none of it.
+  std::string command;      // the command's name, the chooser's title; "" none
+  std::string subject;      // the file the command is about; "" none
+  bool intoExisting = false;  // it writes into an existing file, the subject first
+  std::string refusal;      // with intoExisting false: it never writes the
+                            // subject, and says this (the path follows)
 };
 
 struct FileDialogChoice {

@@ -18,7 +18,7 @@ using namespace vcl::peers;
 // a classic desktop, in one style sheet.
 constexpr const char* kStyleSheet = R"css(
 .varnick-window { position: absolute; background: #d4d0c8; border: 2px outset #ffffff;
-  font: 11px "MS Sans Serif", "Microsoft Sans Serif", Tahoma, "DejaVu Sans", sans-serif; color: #000;
+  font: 11px "MS Sans Serif", "Microsoft Sans Serif", Tahoma, Arial, "Liberation Sans", sans-serif; color: #000;
   user-select: none; box-sizing: content-box; }
 .varnick-titlebar { height: 18px; display: flex; align-items: center; gap: 3px; padding: 0 2px;
   background: linear-gradient(to right, #0a246a, #a6caf0); color: #fff; font-weight: bold; }
@@ -37,22 +37,25 @@ constexpr const char* kStyleSheet = R"css(
 .varnick-client .varnick-control { position: absolute; box-sizing: border-box; margin: 0; font: inherit; }
 .varnick-group { border: 2px groove #ffffff; }
 .varnick-group > .varnick-caption { position: absolute; left: 6px; top: -8px; padding: 0 2px;
+  max-width: calc(100% - 16px); box-sizing: border-box;
   background: #d4d0c8; white-space: nowrap; overflow: hidden; }
 .varnick-group > .varnick-inside { position: absolute; left: -2px; top: -2px; }
 .varnick-label { white-space: pre; overflow: hidden; }
 .varnick-disabled { color: #808080; text-shadow: 1px 1px #ffffff; }
 button.varnick-control { background: #d4d0c8; border: 2px outset #ffffff; padding: 0; }
 button.varnick-control:active { border-style: inset; }
-input.varnick-control[type=text] { border: 2px inset #ffffff; background: #fff; padding: 0 2px; }
+/* A one-pixel edge and no margin leave the text the room a Windows edit box gives it. */
+input.varnick-control[type=text] { border: 1px solid; border-color: #808080 #ffffff #ffffff #808080;
+  box-shadow: inset 0 1px #404040; background: #fff; padding: 0; }
 label.varnick-check { display: flex; align-items: center; gap: 4px; white-space: nowrap; }
 label.varnick-check input { margin: 0; }
 input[type=range].varnick-control { padding: 0; }
 canvas.varnick-control { image-rendering: pixelated; }
 .varnick-control:focus-visible, .varnick-check:focus-within { outline: 1px dotted #000; outline-offset: -4px; }
 .varnick-ended { position: absolute; left: 0; right: 0; top: 40%; text-align: center; color: #fff;
-  font: 14px "MS Sans Serif", "Microsoft Sans Serif", Tahoma, "DejaVu Sans", sans-serif; }
+  font: 14px "MS Sans Serif", "Microsoft Sans Serif", Tahoma, Arial, "Liberation Sans", sans-serif; }
 dialog.varnick-box { padding: 0; border: 2px outset #ffffff; background: #d4d0c8; min-width: 200px;
-  font: 11px "MS Sans Serif", "Microsoft Sans Serif", Tahoma, "DejaVu Sans", sans-serif; }
+  font: 11px "MS Sans Serif", "Microsoft Sans Serif", Tahoma, Arial, "Liberation Sans", sans-serif; }
 dialog.varnick-box::backdrop { background: transparent; }
 dialog.varnick-box .varnick-body { display: flex; gap: 12px; padding: 12px; align-items: flex-start; }
 dialog.varnick-box .varnick-icon { font-size: 24px; line-height: 32px; width: 32px; text-align: center; }

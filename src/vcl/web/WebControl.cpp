@@ -103,6 +103,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void varnick_web_event(int id, emscripten::EM_VA
     // escapes the widget set's glue is shown as the system shows it.
     if (ApplicationSinkOf()) ApplicationSinkOf()->HandleException();
   }
+  platform::web::RemoveUnwrittenTargets();
 }
 
 namespace vcl::web {
@@ -142,7 +143,7 @@ void WebControl::SetEnabled(bool enabled) {
 void WebControl::SetVisible(bool visible) { Style(element_, "display", visible ? "" : "none"); }
 
 void WebControl::SetFont(const FontSpec& font) {
-  if (font.name) Style(element_, "font-family", "\"" + *font.name + "\", \"Microsoft Sans Serif\", Tahoma, sans-serif");
+  if (font.name) Style(element_, "font-family", "\"" + *font.name + "\", \"Microsoft Sans Serif\", Tahoma, Arial, \"Liberation Sans\", sans-serif");
   if (font.height) {
     Style(element_, "font-size", Px(*font.height));
   } else if (font.pointSize) {

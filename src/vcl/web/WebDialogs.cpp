@@ -3,11 +3,14 @@
 // the page's list of its files to save into.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/web_files.h"
 #include "vcl/web/WebControl.h"
 
@@ -19,7 +22,8 @@ using namespace vcl::peers;
 // Shows a modal box and waits until a button closes it; the button's value,
 // or "" for Esc.
 std::string RunBox(const std::string& caption, const std::string& text, BoxIcon icon,
-                   const std::vector<std::pair<std::string, std::string>>& buttons, bool alert) {
+                   const std::vector<std::pair<std::string, std::string>>& buttons, bool alert,
+                   std::size_t focus = 0) {
   val dialog = Make("dialog", "varnick-box");
   SetAttribute(dialog, "role", std::string(alert ? "alertdialog" : "dialog"));
   val title = Make("div", "varnick-titlebar");
@@ -62,7 +66,7 @@ std::string RunBox(const std::string& caption, const std::string& text, BoxIcon 
     val button = Make("button");
     button.set("value", buttons[k].first);
     button.set("textContent", buttons[k].second);
-    if (k == 0) button.set("autofocus", true);
+    if (k == focus) button.set("autofocus", true);
     form.call<void>("append", button);
   }
   dialog.call<void>("append", form);
@@ -73,8 +77,14 @@ std::string RunBox(const std::string& caption, const std::string& text, BoxIcon 
   dialog.call<void>("showModal");
   const auto answer = platform::web::Await(closed);
   dialog.call<void>("remove");
-  // The focus goes back where it was.
-  if (!before.isNull() && !before.isUndefined()) before.call<void>("focus");
+  // The focus goes back where it was: to the window's control that had it
+  // last, when it was in a box that is gone by now (one box after another).
+  val back = before;
+  if (back.isNull() || back.isUndefined() || !back["isConnected"].as<bool>() ||
+      back.strictlyEquals(Document()["body"])) {
+    back = val::module_property("varnickLastFocus");
+  }
+  if (!back.isNull() && !back.isUndefined() && back["isConnected"].as<bool>()) back.call<void>("focus");
   return answer ? answer->as<std::string>() : std::string();
 }
 
@@ -140,73 +150,134 @@ std::optional<std::string> PickExisting() {
   return platform::web::AddPickedFile(*file, handle);
 }
 
+bool EndsWithNoCase(const std::string& name, const std::string& end) {
+  if (name.size() < end.size()) return false;
+  return std::equal(end.begin(), end.end(), name.end() - static_cast<std::ptrdiff_t>(end.size()),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                std::tolower(static_cast<unsigned char>(b)); });
+}
+
+// Whether a file of this name is one the dialog is for: its chosen filter
+// takes the name, and it has the default extension, if any.
+bool Offered(const FileDialogSetup& setup, const std::string& name) {
+  if (!setup.defaultSuffix.empty() && !EndsWithNoCase(name, "." + setup.defaultSuffix)) return false;
+  if (setup.filters.empty()) return true;
+  const FileFilter& filter = setup.filters.at(static_cast<std::size_t>(setup.filterIndex));
+  return std::any_of(filter.patterns.begin(), filter.patterns.end(), [&](const std::string& pattern) {
+    return pattern == "*" || pattern == "*.*" || (pattern.starts_with("*.") && EndsWithNoCase(name, pattern.substr(1)));
+  });
+}
+
+// A file to read: from the browser's open picker, or its file input.
+std::optional<std::string> ChooseToOpen(const FileDialogSetup& setup) {
+  if (!val::global("window")["showOpenFilePicker"].isUndefined()) return PickExisting();
+  const auto file = platform::web::Await(val::take_ownership(varnick_pick_with_input(AcceptList(setup).c_str())));
+  if (!file || file->isNull()) return std::nullopt;
+  return platform::web::AddPickedFile(*file, val::undefined());
+}
+
+// The name of a new file to download, asked until one is given; nothing
+// when the user cancels.
+std::optional<std::string> AskNewName(const FileDialogSetup& setup, const std::string& title) {
+  std::string suffix = setup.defaultSuffix;
+  if (!suffix.empty()) suffix.insert(0, ".");
+  const std::string proposed = BaseName(setup.fileName);
+  for (;;) {
+    const val given = val::global("window").call<val>("prompt", std::string("Name of the new file:"),
+                                                      proposed.empty() ? "varnick" + suffix : proposed);
+    if (given.isNull() || given.isUndefined()) return std::nullopt;
+    std::string typed = given.as<std::string>();
+    if (typed.find_first_not_of(" ") == std::string::npos) {
+      RunBox(title, "Type a name for the new file.", BoxIcon::Warning, {{"ok", "OK"}}, true);
+      continue;
+    }
+    if (!suffix.empty() && typed.find('.') == std::string::npos) typed += suffix;
+    return typed;
+  }
+}
+
+// Where to save. A browser's save picker empties an existing file the moment
+// it is chosen, before anything is written, so a file that is to be
+// written into (a header saved in place) is never chosen there: the file
+// the command is about and the files this page has saved are offered first,
+// each once and only as the dialog's filter takes them; any other existing
+// file through the open picker; a new file (for a command that makes one)
+// through the save picker, or as a download of a name the user gives.
+std::optional<std::string> ChooseTarget(const FileDialogSetup& setup, const std::string& title) {
+  const val window = val::global("window");
+  const bool pickers = !window["showSaveFilePicker"].isUndefined();
+  const bool refusesSubject = !setup.refusal.empty();
+  std::vector<std::string> files;
+  if (!setup.subject.empty() && !refusesSubject && platform::FileExists(setup.subject)) files.push_back(setup.subject);
+  for (const std::string& saved : platform::web::SavedPaths()) {
+    if (std::find(files.begin(), files.end(), saved) != files.end()) continue;
+    if (refusesSubject && saved == setup.subject) continue;
+    files.push_back(saved);
+  }
+  std::erase_if(files, [&](const std::string& file) { return !Offered(setup, platform::ShownPath(file)); });
+  std::vector<std::pair<std::string, std::string>> choices;
+  for (std::size_t k = 0; k < files.size(); ++k) choices.push_back({std::to_string(k), platform::ShownPath(files[k])});
+  if (pickers) choices.push_back({"existing", "Other File..."});
+  if (!setup.intoExisting) choices.push_back({"new", "New File..."});
+  if (choices.empty()) {
+    RunBox(title, "This browser cannot write into a file in place, and this page has no file to save into yet.",
+           BoxIcon::Warning, {{"ok", "OK"}}, true);
+    return std::nullopt;
+  }
+  // The default: the file the command writes into, or else a new file.
+  const std::size_t focus = setup.intoExisting || choices.back().first != "new" ? 0 : choices.size() - 1;
+  std::string text;
+  if (setup.intoExisting) {
+    text = pickers ? "Save into the file of this page, or into another existing file."
+                   : "Save into a file of this page.";
+  } else {
+    text = pickers ? "Save into a file of this page, another existing file, or a new file.\n"
+                     "A new file replaces the file of that name."
+                   : "Save into a file of this page, or download a new file.";
+  }
+  const std::string where = RunBox(title, text, BoxIcon::None, choices, false, focus);
+  if (where.empty() || where == "closed") return std::nullopt;
+  if (where == "existing") return PickExisting();
+  if (where != "new") return files.at(static_cast<std::size_t>(std::stoi(where)));
+  if (!pickers) {
+    const auto name = AskNewName(setup, title);
+    if (!name) return std::nullopt;
+    return platform::web::AddSaveTarget(*name, val::undefined());
+  }
+  val options = val::object();
+  if (const std::string name = BaseName(setup.fileName); !name.empty()) options.set("suggestedName", name);
+  const auto handle = platform::web::Await(window.call<val>("showSaveFilePicker", options));
+  if (!handle) return std::nullopt;
+  return platform::web::AddSaveTarget((*handle)["name"].as<std::string>(), *handle);
+}
+
 }  // namespace
 
 void InstallBoxes() { varnick_install_boxes(); }
 
 std::optional<FileDialogChoice> RunFileDialog(const FileDialogSetup& setup, FileDialogSink& sink) {
-  const val window = val::global("window");
+  const std::string title = !setup.title.empty()   ? setup.title
+                            : !setup.command.empty() ? setup.command
+                            : setup.save             ? std::string("Save As")
+                                                     : std::string("Open");
   for (;;) {
-    std::string path;
-    if (!setup.save) {
-      if (!window["showOpenFilePicker"].isUndefined()) {
-        const auto picked = PickExisting();
-        if (!picked) return std::nullopt;
-        path = *picked;
-      } else {
-        const auto file = platform::web::Await(val::take_ownership(varnick_pick_with_input(AcceptList(setup).c_str())));
-        if (!file || file->isNull()) return std::nullopt;
-        path = platform::web::AddPickedFile(*file, val::undefined());
-      }
-    } else {
-      const std::string name = BaseName(setup.fileName);
-      // A browser's save picker empties an existing file the moment it is
-      // chosen, before anything is written, so a file that is to be
-      // written into (a header saved in place) is never chosen there: the
-      // files of this page are offered first, and any other existing one
-      // through the open picker.
-      const std::vector<std::string> picked = platform::web::PickedPaths();
-      std::vector<std::pair<std::string, std::string>> choices;
-      for (std::size_t k = 0; k < picked.size(); ++k) choices.push_back({std::to_string(k), BaseName(picked[k])});
-      const bool pickers = !window["showSaveFilePicker"].isUndefined();
-      if (pickers) choices.push_back({"existing", "Other File..."});
-      choices.push_back({"new", "New File..."});
-      const std::string where =
-          RunBox(setup.title.empty() ? std::string("Save As") : setup.title,
-                 pickers ? "Save into a file of this page, another existing file, or a new file.\n"
-                           "A new file replaces the file of that name."
-                         : "Save into a file of this page, or download a new file.",
-                 BoxIcon::None, choices, false);
-      if (where.empty() || where == "closed") return std::nullopt;
-      if (where == "existing") {
-        const auto existing = PickExisting();
-        if (!existing) return std::nullopt;
-        path = *existing;
-      } else if (where != "new") {
-        path = picked.at(static_cast<std::size_t>(std::stoi(where)));
-      } else if (pickers) {
-        val options = val::object();
-        if (!name.empty()) options.set("suggestedName", name);
-        const auto handle = platform::web::Await(window.call<val>("showSaveFilePicker", options));
-        if (!handle) return std::nullopt;
-        path = platform::web::AddSaveTarget((*handle)["name"].as<std::string>(), *handle);
-      } else {
-        // Without the File System Access API the new file is a download
-        // of the name the user gives.
-        std::string suffix = setup.defaultSuffix;
-        if (!suffix.empty() && suffix.front() != '.') suffix.insert(0, ".");
-        const val given = window.call<val>("prompt", std::string("Name of the new file:"),
-                                           name.empty() ? "varnick" + suffix : name);
-        if (given.isNull() || given.as<std::string>().empty()) return std::nullopt;
-        std::string typed = given.as<std::string>();
-        if (!suffix.empty() && typed.find('.') == std::string::npos) typed += suffix;
-        path = platform::web::AddSaveTarget(typed, val::undefined());
-      }
+    const std::optional<std::string> path = setup.save ? ChooseTarget(setup, title) : ChooseToOpen(setup);
+    if (!path) return std::nullopt;
+    if (!setup.subject.empty() && !setup.refusal.empty() && platform::SameFile(*path, setup.subject)) {
+      // The one file the command never writes is refused before anything
+      // is asked about it.
+      RunBox(title, setup.refusal + platform::ShownPath(*path), BoxIcon::Warning, {{"ok", "OK"}}, true);
+      continue;
     }
-    const std::optional<std::string> warning = sink.CheckChoice(path);
-    if (!warning) return FileDialogChoice{path, setup.filterIndex};
-    RunBox(setup.title.empty() ? std::string(setup.save ? "Save As" : "Open") : setup.title, *warning,
-           BoxIcon::Warning, {{"ok", "OK"}}, true);
+    if (setup.intoExisting && platform::web::Downloads(*path)) {
+      const std::string name = platform::ShownPath(*path);
+      const std::string question = "This browser cannot write into \"" + name + "\" in place.\n\nDownload the saved file \"" +
+                                   name + "\" instead?";
+      if (RunMessageBox(question, title, BoxIcon::Warning, true) != BoxAnswer::Yes) return std::nullopt;
+    }
+    const std::optional<std::string> warning = sink.CheckChoice(*path);
+    if (!warning) return FileDialogChoice{*path, setup.filterIndex};
+    RunBox(title, *warning, BoxIcon::Warning, {{"ok", "OK"}}, true);
   }
 }
 

@@ -45,7 +45,7 @@ class WebForm : public WebControl, public FormPeer {
     Style(Outer(), "display", "none");
     Document()["body"].call<void>("append", Outer());
     ShowIcon();
-    Listen("keydown dragover drop");
+    Listen("keydown keyup dragover drop");
     Forms().push_back(this);
   }
   ~WebForm() override { std::erase(Forms(), this); }
@@ -107,13 +107,26 @@ class WebForm : public WebControl, public FormPeer {
       DragAndDrop(type, event);
       return;
     }
-    if (type != "keydown" || !event["altKey"].as<bool>() || event["ctrlKey"].as<bool>()) return;
+    if (type != "keydown" && type != "keyup") return;
     const std::string key = event["key"].as<std::string>();
+    if (MenuBarKey(type, key, event)) return;
+    if (type != "keydown") return;
+    if (key == "Tab" && !event["altKey"].as<bool>() && !event["ctrlKey"].as<bool>()) {
+      if (WrapTab(event["shiftKey"].as<bool>())) event.call<void>("preventDefault");
+      return;
+    }
+    const bool onBar = menu_ && menu_->Bar().call<bool>("contains", Document()["activeElement"]);
+    if ((!event["altKey"].as<bool>() && !onBar) || event["ctrlKey"].as<bool>()) return;
     const std::u32string characters = text::Characters(key);
     if (characters.size() != 1) return;
     char32_t letter = characters[0];
     if (letter < 0x80) letter = static_cast<char32_t>(std::tolower(static_cast<int>(letter)));
     event.call<void>("preventDefault");
+    // On the menu bar, a title's letter alone opens its menu.
+    if (onBar) {
+      menu_->AccessKey(letter);
+      return;
+    }
     // The first control in the window, in the page's order, that shows the
     // letter as its access key takes it; then the menu bar.
     const val all = client_.call<val>("querySelectorAll", "[id^=" + std::string(kElementIdPrefix) + "]");
@@ -131,6 +144,41 @@ class WebForm : public WebControl, public FormPeer {
   // A file dragged over the window may be dropped; dropped, it is a picked
   // file of the page (with its handle, where the browser gives one, so that
   // it can be written in place).
+  // Tab from the window's last control goes to its first, and Shift+Tab from
+  // the first to the last, as the Tab key goes round a desktop's window; true
+  // when it went round.
+  bool WrapTab(bool back) {
+    const val all = client_.call<val>("querySelectorAll", std::string("[tabindex]"));
+    std::vector<std::pair<int, val>> chain;
+    for (int k = 0; k < all["length"].as<int>(); ++k) {
+      const val element = all[k];
+      const int index = element["tabIndex"].as<int>();
+      if (index <= 0 || element["disabled"].as<bool>() || element["offsetParent"].isNull()) continue;
+      chain.emplace_back(index, element);
+    }
+    if (chain.empty()) return false;
+    std::stable_sort(chain.begin(), chain.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const val active = Document()["activeElement"];
+    const val& from = back ? chain.front().second : chain.back().second;
+    if (!active.strictlyEquals(from)) return false;
+    (back ? chain.back().second : chain.front().second).call<void>("focus");
+    return true;
+  }
+
+  // Alt pressed and let go alone, or F10, takes the focus to the menu bar;
+  // true when the key was that.
+  bool MenuBarKey(const std::string& type, const std::string& key, const val& event) {
+    if (type == "keydown") altAlone_ = key == "Alt" && !event["repeat"].as<bool>();
+    const bool modified = event["shiftKey"].as<bool>() || event["ctrlKey"].as<bool>() || event["metaKey"].as<bool>();
+    const bool f10 = type == "keydown" && key == "F10" && !modified && !event["altKey"].as<bool>();
+    const bool alt = type == "keyup" && key == "Alt" && altAlone_ && !modified;
+    if (type == "keyup") altAlone_ = false;
+    if (!menu_ || (!f10 && !alt)) return false;
+    event.call<void>("preventDefault");
+    menu_->Enter();
+    return true;
+  }
+
   void DragAndDrop(const std::string& type, const val& event) {
     val transfer = event["dataTransfer"];
     if (transfer.isNull() || transfer.isUndefined()) return;
@@ -173,6 +221,7 @@ class WebForm : public WebControl, public FormPeer {
   WebMainMenu* menu_ = nullptr;
   bool visible_ = false;
   bool centred_ = false;
+  bool altAlone_ = false;  // Alt is down, and no other key came since
 };
 
 }  // namespace

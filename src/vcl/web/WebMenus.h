@@ -17,7 +17,7 @@ class WebMenuItem : public peers::MenuItemPeer, public EventTarget {
   ~WebMenuItem() override;
   void SetCaption(const std::string& caption) override { key_ = ShowCaption(button_, caption, true); }
   void Add(peers::MenuItemPeer& item) override;
-  void Remove(peers::MenuItemPeer& item) override { static_cast<WebMenuItem&>(item).holder_.call<void>("remove"); }
+  void Remove(peers::MenuItemPeer& item) override;
   void HandleEvent(const std::string& type, const val& event) override;
 
   // The letter of the caption's access key (lower case), or 0.
@@ -26,17 +26,23 @@ class WebMenuItem : public peers::MenuItemPeer, public EventTarget {
   const val& Button() const { return button_; }
 
   // Closes every open menu; gives the focus back to where it was before a
-  // menu opened.
+  // menu opened, or the menu bar took it.
   static void CloseMenus();
   static void GiveFocusBack();
+  // Keeps where the focus is now, to give it back later.
+  static void KeepFocusBefore();
 
  private:
   static val& FocusBefore();
+  // Chooses the item of this item's menu that shows `letter` as its access key.
+  bool ChooseByKey(char32_t letter);
 
   peers::MenuItemSink& sink_;
   val holder_;
   val button_;
   val menu_ = val::undefined();
+  WebMenuItem* parent_ = nullptr;
+  std::vector<WebMenuItem*> items_;
   int id_ = 0;
   char32_t key_ = 0;
 };
@@ -51,6 +57,9 @@ class WebMainMenu : public peers::MainMenuPeer {
   const val& Bar() const { return bar_; }
   // Alt and the letter of a title opens its menu.
   bool AccessKey(char32_t letter);
+  // Alt alone or F10: the focus goes to the bar's first title, as a desktop
+  // highlights its menu bar.
+  void Enter();
 
  private:
   val bar_;
