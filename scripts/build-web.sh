@@ -3,7 +3,8 @@
 # the page in build-web/site/ (index.html, varnick.js, varnick.wasm), which
 # any static web server can serve, e.g.
 #   python3 -m http.server -d build-web/site
-# With --test, also runs the browser build's tests in headless Chromium.
+# With --test, also runs the browser build's tests in headless Chromium (and
+# the page's end-to-end test in headless Firefox too).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh

@@ -13,6 +13,9 @@ varnick_packages=(
   # The fuzz targets: clang with libFuzzer and its sanitizers.
   clang libclang-rt-14-dev
   xvfb xdotool x11-utils openbox imagemagick fonts-dejavu-core xclip
+  # The page's face where the window's own is missing: metric-compatible
+  # with Arial, so that the boxes' texts fit as on Windows.
+  fonts-liberation
   # The tests' own tools: fixtures and checks in Python, the installed
   # desktop files' validators, the file type database and its two readers
   # (mimetype without a desktop, gio on GNOME), manuals, shell completion,
@@ -34,6 +37,8 @@ varnick_packages=(
   # The browser build: emscripten, and headless Chromium driven from Python
   # for its tests.
   emscripten chromium chromium-driver python3-selenium
+  # and headless Firefox, driven through its own Marionette protocol.
+  firefox-esr
 )
 
 varnick_install_missing() {

@@ -63,7 +63,7 @@ stage_windows() {
 }
 
 stage_web() {
-  echo "== Browser build, tested in headless Chromium"
+  echo "== Browser build, tested in headless Chromium and Firefox"
   bash scripts/build-web.sh --test
 }
 
