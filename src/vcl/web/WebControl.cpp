@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
 #include "platform/web_files.h"
 #include "vcl/Text.h"
 
@@ -185,40 +186,22 @@ void WebControl::HandleEvent(const std::string& type, const val& event) {
 
 char32_t ShowCaption(val element, const std::string& caption, bool accessKey) {
   element.set("textContent", std::string());
-  if (!accessKey) {
-    element.set("textContent", caption);
-    return 0;
-  }
-  const std::u32string characters = text::Characters(caption);
-  std::u32string before;
-  char32_t key = 0;
-  std::size_t k = 0;
-  for (; k < characters.size(); ++k) {
-    if (characters[k] == U'&' && k + 1 < characters.size()) {
-      if (characters[k + 1] == U'&') {
-        before += U'&';
-        ++k;
-        continue;
-      }
-      key = characters[k + 1];
-      break;
-    }
-    before += characters[k];
-  }
+  const char32_t key = accessKey ? text::AccessKey(caption) : 0;
   if (!key) {
-    element.set("textContent", text::Utf8(before));
+    element.set("textContent", accessKey ? text::StripAccessKey(caption) : caption);
     return 0;
   }
-  std::u32string after;
-  for (std::size_t j = k + 2; j < characters.size(); ++j) {
-    if (characters[j] == U'&' && j + 1 < characters.size()) ++j;
-    after += characters[j];
-  }
-  element.call<void>("append", text::Utf8(before));
+  // The key's mark is the first '&' that is not doubled; the key is the
+  // character after it, underlined.
+  std::size_t mark = 0;
+  while (caption[mark] != '&' || caption[mark + 1] == '&') mark += caption[mark] == '&' ? 2 : 1;
+  std::size_t after = mark + 1;
+  platform::DecodeUtf8(caption, after);
+  element.call<void>("append", text::StripAccessKey(caption.substr(0, mark)));
   val underlined = Make("u");
-  underlined.set("textContent", text::Utf8(std::u32string(1, key)));
+  underlined.set("textContent", caption.substr(mark + 1, after - mark - 1));
   element.call<void>("append", underlined);
-  element.call<void>("append", text::Utf8(after));
+  element.call<void>("append", text::StripAccessKey(caption.substr(after)));
   return key < 0x80 ? static_cast<char32_t>(std::tolower(static_cast<int>(key))) : key;
 }
 
