@@ -138,6 +138,10 @@ std::string DescribeNoRoom(int error, std::int64_t end) {
 
 bool SameFile(const std::string& a, const std::string& b) { return platform::SameFile(a, b); }
 
+std::string CountedFrames(std::uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " frame" : " frames");
+}
+
 bool AnythingAt(const std::string& path) { return platform::KindOf(path) != platform::PathKind::Missing; }
 
 std::string DescribeTooShort(std::optional<std::int64_t> length) {

@@ -49,6 +49,9 @@ std::string DescribeNoRoom(int error, std::int64_t end);
 // they are spelt: the same path, a symbolic link or a hard link.
 bool SameFile(const std::string& a, const std::string& b);
 
+// A count of frames in a message: "1 frame", "2 frames".
+std::string CountedFrames(std::uint64_t count);
+
 // Whether a failed write left anything at its target, for the words that
 // say what the target holds now: platform::KindOf finds something there (a
 // dangling link, or a place that cannot be looked into, counts).

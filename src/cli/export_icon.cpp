@@ -32,10 +32,6 @@ std::uint32_t FramesToExport(const gxe::GxeHeader& image) {
   return std::max<std::uint32_t>(gxe::FrameCount(gxe::IconSize(image)), 1);
 }
 
-std::string CountedFrames(std::uint32_t count) {
-  return std::to_string(count) + (count == 1 ? " frame" : " frames");
-}
-
 // A bitmap this run made new, so that a failed export can take it back.
 struct MadeFile {
   std::string path;

@@ -18,10 +18,6 @@
 namespace cli {
 namespace {
 
-std::string CountedFrames(std::uint64_t count) {
-  return std::to_string(count) + (count == 1 ? " frame" : " frames");
-}
-
 std::string Fixed2(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", value);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/command.h"
 #include "cli/diagnose.h"
 #include "cli/fields.h"
 #include "cli/hex.h"
@@ -332,5 +333,33 @@ ExitStatus RunInfo(const std::vector<std::string>& paths, bool json, std::ostrea
   }
   return status;
 }
+
+namespace {
+
+class Info : public Command {
+ public:
+  Info() : Command("info", "Lists what the header of each file says") {}
+  void Check(std::span<char* const> rest) override { files_.insert(files_.end(), rest.begin(), rest.end()); }
+  ExitStatus Run(std::ostream& out, std::ostream& err) override {
+    if (!codePage_.Apply(err)) return kUsageError;
+    return RunInfo(files_, json_, out, err);
+  }
+
+ protected:
+  void AddOptions(CLI::App& command) override {
+    command.add_flag("--json", json_, "Write one JSON document that also carries each field's exact bytes in hex");
+    command.add_option("FILE", files_, "GXE files to list")->required();
+    codePage_.AddTo(command);
+  }
+
+ private:
+  std::vector<std::string> files_;
+  bool json_ = false;
+  CodePageOption codePage_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> InfoCommand() { return std::make_unique<Info>(); }
 
 }  // namespace cli

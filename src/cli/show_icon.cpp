@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "cli/diagnose.h"
 #include "cli/load.h"
 #include "gxe/fileops.h"
 #include "gxe/header.h"
@@ -21,10 +22,6 @@ void AppendColour(std::string& text, const char* layer, std::uint8_t index) {
   text += "\x1b[";
   text += layer;
   text += ";2;" + std::to_string(c.red) + ';' + std::to_string(c.green) + ';' + std::to_string(c.blue) + 'm';
-}
-
-std::string CountedFrames(std::uint32_t count) {
-  return std::to_string(count) + (count == 1 ? " frame" : " frames");
 }
 
 }  // namespace

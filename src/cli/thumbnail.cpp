@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "cli/command.h"
 #include "cli/diagnose.h"
 #include "cli/load.h"
 #include "cli/png_write.h"
@@ -38,5 +39,39 @@ ExitStatus RunThumbnail(const std::string& path, const std::string& output, std:
   }
   return kSuccess;
 }
+
+namespace {
+
+class Thumbnail : public Command {
+ public:
+  Thumbnail() : Command("thumbnail", "Writes icon frame 0 as a PNG picture scaled by whole pixels, for file managers") {}
+  ExitStatus Run(std::ostream&, std::ostream& err) override {
+    const auto size = NumberOption("--size", sizeText_, kMinThumbnailSize, kMaxThumbnailSize, err);
+    if (!size) return kUsageError;
+    return RunThumbnail(file_, output_, *size, err);
+  }
+
+ protected:
+  void AddOptions(CLI::App& command) override {
+    command.add_option("FILE", file_, "The GXE file")->required();
+    command.add_option("OUTPUT", output_, "The PNG file to write; an existing file is replaced whole")->required();
+    command
+        .add_option("--size", sizeText_,
+                    "The side of the square the picture must fit: the icon is scaled up by the largest whole factor "
+                    "that fits (128 gives 128 x 128, 100 gives 96 x 96); below 32 it is shrunk to N x N by taking "
+                    "the pixel under each new pixel's centre")
+        ->type_name("N")
+        ->capture_default_str();
+  }
+
+ private:
+  std::string file_, output_;
+  // Numbers are taken as text and read by the tool's own rule (cli/numbers.h).
+  std::string sizeText_ = std::to_string(kDefaultThumbnailSize);
+};
+
+}  // namespace
+
+std::unique_ptr<Command> ThumbnailCommand() { return std::make_unique<Thumbnail>(); }
 
 }  // namespace cli

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "cli/edit.h"
+#include "cli/copy.h"
 #include "cli/thumbnail.h"
 #include "run_cli.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/edit.h"
+#include "cli/set.h"
 #include "run_cli.h"
 #include "gxe/fileops.h"
 #include "gxe/header.h"

@@ -18,7 +18,8 @@
 #include <utility>
 #include <vector>
 
-#include "cli/edit.h"
+#include "cli/copy.h"
+#include "cli/set.h"
 #include "cli/export_icon.h"
 #include "picture_bytes.h"
 #include "run_cli.h"

@@ -1,7 +1,8 @@
-#include "cli/edit.h"
+#include "cli/copy.h"
 
 #include <cerrno>
 
+#include "cli/command.h"
 #include "cli/diagnose.h"
 #include "cli/load.h"
 #include "gxe/fileops.h"
@@ -9,37 +10,6 @@
 #include "platform/files.h"
 
 namespace cli {
-
-ExitStatus RunSet(const std::string& path, const gxe::HeaderTexts& utf8, std::ostream& err) {
-  const std::optional<gxe::HeaderTexts> texts = ConvertTextArguments(utf8, err);
-  if (!texts) return kUsageError;
-
-  // The file's own header first, so that the fields not named are written
-  // back with every byte they already hold.
-  gxe::GxeHeader image{};
-  if (!LoadGxe(path, image, err)) return kFileFailed;
-  // SaveHeader applies the type test to the file once more as it opens it to
-  // write, so a file swapped in since the load is refused all the same; the
-  // fields not named are taken from what it reads there, under the same
-  // exclusive open, so a change another run made since the load stays.
-  switch (gxe::SaveHeader(path, image, *texts)) {
-    case gxe::SaveResult::Saved:
-      return kSuccess;
-    case gxe::SaveResult::IncorrectFileType:
-      ReportFailure(err, path, DescribeSaveRefusal(path));
-      return kFileFailed;
-    case gxe::SaveResult::WriteError:
-      if (errno == EFBIG || errno == ENOSPC) {
-        ReportFailure(err, path, DescribeNoRoom(errno, gxe::kSavedHeaderLength) + "; nothing was written");
-        return kFileFailed;
-      }
-      ReportFailure(err, path,
-                    "the header could not be written and synced in full (a write error, a full disk or a file-size "
-                    "limit); the file may hold part of the new header");
-      return kFileFailed;
-  }
-  return kFileFailed;
-}
 
 ExitStatus RunCopy(const std::string& source, const std::string& target, const gxe::HeaderTexts& utf8, bool force,
                    std::ostream& err) {
@@ -83,5 +53,35 @@ ExitStatus RunCopy(const std::string& source, const std::string& target, const g
   }
   return kFileFailed;
 }
+
+namespace {
+
+class Copy : public Command {
+ public:
+  Copy() : Command("copy", "Writes a copy of a GXE file with the named texts") {}
+  ExitStatus Run(std::ostream&, std::ostream& err) override {
+    if (!codePage_.Apply(err)) return kUsageError;
+    return RunCopy(source_, target_, texts_.Given(), force_, err);
+  }
+
+ protected:
+  void AddOptions(CLI::App& command) override {
+    command.add_option("SOURCE", source_, "The GXE file to copy")->required();
+    command.add_option("TARGET", target_, "The copy to write")->required();
+    texts_.AddTo(command);
+    command.add_flag("--force", force_, "Replace an existing target (never the source itself)");
+    codePage_.AddTo(command);
+  }
+
+ private:
+  std::string source_, target_;
+  bool force_ = false;
+  TextOptions texts_;
+  CodePageOption codePage_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> CopyCommand() { return std::make_unique<Copy>(); }
 
 }  // namespace cli
