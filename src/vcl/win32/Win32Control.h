@@ -180,8 +180,11 @@ class Win32Control : public virtual peers::ControlPeer {
 // calls this first.
 bool ReflectToChild(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
-// The background brush of a window of ours (the form's colour).
+// The background brush of a window of ours (the form's colour), and the
+// answer to WM_ERASEBKGND of a window of ours inside a form: its client area
+// filled with it.
 HBRUSH BackgroundOf(HWND window);
+LRESULT EraseBackground(HWND window, HDC dc);
 
 // Calls `action`; a failure that escapes it goes to the application's
 // exception box instead of unwinding through the system's code.

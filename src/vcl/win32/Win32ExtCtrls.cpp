@@ -91,12 +91,7 @@ LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     EndPaint(window, &paint);
     return 0;
   }
-  if (message == WM_ERASEBKGND) {
-    RECT rect{};
-    GetClientRect(window, &rect);
-    FillRect(reinterpret_cast<HDC>(wParam), &rect, BackgroundOf(window));
-    return 1;
-  }
+  if (message == WM_ERASEBKGND) return EraseBackground(window, reinterpret_cast<HDC>(wParam));
   return DefWindowProcW(window, message, wParam, lParam);
 }
 

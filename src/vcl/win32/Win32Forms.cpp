@@ -89,6 +89,13 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+LRESULT EraseBackground(HWND window, HDC dc) {
+  RECT rect{};
+  GetClientRect(window, &rect);
+  FillRect(dc, &rect, BackgroundOf(window));
+  return 1;
+}
+
 HBRUSH BackgroundOf(HWND window) {
   for (HWND up = window; up; up = GetParent(up))
     if (Win32Form* form = Win32Form::Of(up)) return form->background;

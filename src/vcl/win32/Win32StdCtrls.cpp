@@ -233,12 +233,7 @@ class Win32Label : public Win32Control, public peers::LabelPeer {
 LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
   if (ReflectToChild(window, message, wParam, lParam, result)) return result;
-  if (message == WM_ERASEBKGND) {
-    RECT rect{};
-    GetClientRect(window, &rect);
-    FillRect(reinterpret_cast<HDC>(wParam), &rect, BackgroundOf(window));
-    return 1;
-  }
+  if (message == WM_ERASEBKGND) return EraseBackground(window, reinterpret_cast<HDC>(wParam));
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
