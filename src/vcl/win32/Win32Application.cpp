@@ -71,7 +71,7 @@ class Win32Application : public peers::ApplicationPeer {
     RegisterClasses();
   }
   ~Win32Application() override { applicationSink = nullptr; }
-  void SetTitle(const std::string& title) override { SetApplicationTitle(Wide(title)); }
+  void SetTitle(const std::string& title) override { SetApplicationTitle(DisplayWide(title)); }
   bool SetIcon(const peers::IndexedImage& image) override {
     const HICON icon = IconFromImage(image);
     if (!icon) return false;

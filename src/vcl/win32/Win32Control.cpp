@@ -22,7 +22,7 @@ namespace vcl::win32 {
 // ---------------------------------------------------------------------------
 // Helpers
 
-std::wstring Wide(const std::string& text) { return platform::Utf8ToWide(text, platform::BadUtf8::Replace); }
+std::wstring DisplayWide(const std::string& text) { return platform::Utf8ToWide(text, platform::BadUtf8::Replace); }
 
 namespace {
 
@@ -392,7 +392,7 @@ void Win32Control::ApplyFont() {
   const peers::FontSpec wanted = EffectiveFont();
   LOGFONTW logical = MessageFont();
   if (wanted.name) {
-    const std::wstring face = Wide(*wanted.name);
+    const std::wstring face = DisplayWide(*wanted.name);
     // A face the system lacks ("MS Sans Serif" on a system without the old
     // bitmap fonts) keeps the system's message font, which stands in for it.
     if (FaceInstalled(face)) {

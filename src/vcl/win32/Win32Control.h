@@ -36,7 +36,7 @@ namespace vcl::win32 {
 // malformed bytes (platform::Utf8ToWide, BadUtf8::Replace; back:
 // platform::WideToUtf8). Paths are converted strictly, in the platform
 // layer.
-std::wstring Wide(const std::string& text);
+std::wstring DisplayWide(const std::string& text);
 
 // The DPI the windows are laid out at (96 on a screen at 100 %): the
 // system's at start, then that of the monitor the window was moved to. A

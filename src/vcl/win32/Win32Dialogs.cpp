@@ -51,7 +51,7 @@ UINT_PTR CALLBACK FileDialogHook(HWND dialog, UINT message, WPARAM, LPARAM lPara
     shown.resize(static_cast<std::size_t>(GetWindowTextW(GetParent(dialog), shown.data(), static_cast<int>(shown.size()))));
     caption = shown;
   }
-  MessageBoxW(GetParent(dialog), Wide(*warning).c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+  MessageBoxW(GetParent(dialog), DisplayWide(*warning).c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
   SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 1);
   return 1;
 }
@@ -82,23 +82,23 @@ std::optional<peers::FileDialogChoice> RunFileDialog(const peers::FileDialogSetu
   // filter are separated by ';' as the system expects.
   std::wstring filters;
   for (const peers::FileFilter& filter : setup.filters) {
-    filters += Wide(filter.description);
+    filters += DisplayWide(filter.description);
     filters += L'\0';
     std::string patterns;
     for (const std::string& pattern : filter.patterns) patterns += (patterns.empty() ? "" : ";") + pattern;
-    filters += Wide(patterns.empty() ? filter.pattern : patterns);
+    filters += DisplayWide(patterns.empty() ? filter.pattern : patterns);
     filters += L'\0';
   }
   filters += L'\0';
 
   std::vector<wchar_t> file(32768, L'\0');
-  const std::wstring proposed = Wide(setup.fileName);
+  const std::wstring proposed = DisplayWide(setup.fileName);
   std::copy_n(proposed.begin(), std::min(proposed.size(), file.size() - 1), file.begin());
-  const std::wstring folder = Wide(setup.folder);
-  std::wstring suffix = Wide(setup.defaultSuffix);
+  const std::wstring folder = DisplayWide(setup.folder);
+  std::wstring suffix = DisplayWide(setup.defaultSuffix);
   if (!suffix.empty() && suffix.front() == L'.') suffix.erase(0, 1);
 
-  FileDialogContext context{&sink, Wide(setup.title)};
+  FileDialogContext context{&sink, DisplayWide(setup.title)};
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = DialogOwner(setup.owner);
@@ -160,7 +160,7 @@ peers::BoxAnswer RunMessageBox(const std::string& text, const std::string& capti
   // windows (task-modal).
   const HHOOK escape =
       yesNo ? SetWindowsHookExW(WH_MSGFILTER, EscapeAnswersNo, nullptr, GetCurrentThreadId()) : nullptr;
-  const int answer = MessageBoxW(nullptr, Wide(text).c_str(), Wide(caption).c_str(), style);
+  const int answer = MessageBoxW(nullptr, DisplayWide(text).c_str(), DisplayWide(caption).c_str(), style);
   if (escape) UnhookWindowsHookEx(escape);
   if (!yesNo) return peers::BoxAnswer::Ok;
   return answer == IDNO ? peers::BoxAnswer::No : peers::BoxAnswer::Yes;

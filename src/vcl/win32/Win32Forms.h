@@ -134,7 +134,7 @@ class Win32Form : public Win32Control, public peers::FormPeer {
   void SetFocus(bool) override { ::SetFocus(Frame()); }
 
   void SetCaption(const std::string& caption) override {
-    caption_ = Wide(caption);
+    caption_ = DisplayWide(caption);
     if (frameWindow_) SetWindowTextW(frameWindow_, caption_.c_str());
   }
   void SetClientSize(peers::Size size) override {

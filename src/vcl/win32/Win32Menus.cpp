@@ -47,7 +47,7 @@ Win32MenuItem::~Win32MenuItem() {
 }
 
 void Win32MenuItem::SetCaption(const std::string& caption) {
-  caption_ = Wide(caption);
+  caption_ = DisplayWide(caption);
   if (!container_) return;
   MENUITEMINFOW info{};
   info.cbSize = sizeof info;

@@ -64,7 +64,7 @@ class Win32GroupBox : public Win32Control, public peers::GroupBoxPeer {
   void SetCaption(const std::string& caption) override {
     // The system would make an access key of an '&': each is doubled.
     std::wstring escaped;
-    for (wchar_t c : Wide(caption)) {
+    for (wchar_t c : DisplayWide(caption)) {
       escaped += c;
       if (c == L'&') escaped += L'&';
     }
@@ -89,7 +89,7 @@ class Win32Button : public Win32Control, public peers::ButtonPeer {
  public:
   explicit Win32Button(peers::ButtonSink& sink) : Win32Control(WC_BUTTONW, BS_PUSHBUTTON), sink_(sink) {}
   void SetCaption(const std::string& caption) override {
-    const std::wstring text = Wide(caption);
+    const std::wstring text = DisplayWide(caption);
     accessKey_ = AccessKeyOf(caption);
     SetShownText(text);
   }
@@ -109,7 +109,7 @@ class Win32CheckBox : public Win32Control, public peers::CheckBoxPeer {
  public:
   explicit Win32CheckBox(peers::CheckBoxSink& sink) : Win32Control(WC_BUTTONW, BS_AUTOCHECKBOX), sink_(sink) {}
   void SetCaption(const std::string& caption) override {
-    const std::wstring text = Wide(caption);
+    const std::wstring text = DisplayWide(caption);
     accessKey_ = AccessKeyOf(caption);
     SetShownText(text);
   }
@@ -162,7 +162,7 @@ class Win32Edit : public Win32Control, public peers::EditPeer {
     // the box itself takes as much as it can hold.
     SendMessageW(Window(), EM_SETLIMITTEXT, 0, 0);
   }
-  void SetText(const std::string& text) override { Show(Wide(text)); }
+  void SetText(const std::string& text) override { Show(DisplayWide(text)); }
   void Command(WORD code) override {
     // EN_CHANGE follows every change to the text: typing, pasting, deleting,
     // undo. The box's own changes (Show) are not the user's.
@@ -173,7 +173,7 @@ class Win32Edit : public Win32Control, public peers::EditPeer {
     SendMessageW(Window(), EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caretUnits));
     const peers::EditAnswer answer = sink_.UserEdited(typed, CharactersBefore(typedUnits, caretUnits));
     if (answer.text != typed) {
-      const std::wstring shown = Wide(answer.text);
+      const std::wstring shown = DisplayWide(answer.text);
       Show(shown);
       const auto place = static_cast<WPARAM>(UnitsOf(shown, answer.caret));
       SendMessageW(Window(), EM_SETSEL, place, static_cast<LPARAM>(place));
@@ -200,7 +200,7 @@ class Win32Label : public Win32Control, public peers::LabelPeer {
   void SetCaption(const std::string& caption, bool accessKey) override {
     SetStyleBits(SS_NOPREFIX, accessKey ? 0 : SS_NOPREFIX);
     accessKey_ = accessKey ? AccessKeyOf(caption) : 0;
-    SetShownText(Wide(caption));
+    SetShownText(DisplayWide(caption));
   }
   // Windows pairs a label with the control after it: nothing to keep here.
   void SetFocusControl(peers::ControlPeer*) override {}
@@ -209,7 +209,7 @@ class Win32Label : public Win32Control, public peers::LabelPeer {
     // screen's kind, made once: the label's own window need not be made for
     // it, and no window's visible region is asked for.
     static const HDC dc = CreateCompatibleDC(nullptr);
-    const std::wstring wide = Wide(text);
+    const std::wstring wide = DisplayWide(text);
     HGDIOBJ old = SelectObject(dc, Font());
     SIZE size{};
     GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size);

@@ -40,7 +40,7 @@ namespace vcl_rules {
 namespace {
 
 using platform::WideToUtf8;
-using vcl::win32::Wide;
+using vcl::win32::DisplayWide;
 using win32_driver::WindowOf;
 
 // Runs what the action put into the thread's queue; it never waits.
@@ -327,7 +327,7 @@ void FileDialogStep(WPARAM generation) {
     PressButton(dialog, IDCANCEL);
     return;
   }
-  const std::wstring path = Wide(script.typed.front());
+  const std::wstring path = DisplayWide(script.typed.front());
   script.typed.pop_front();
   // Typed over whatever the box held, as a person selects it all and types.
   const HWND box = FileNameBox(dialog);
@@ -727,7 +727,7 @@ class Win32Driver : public Driver {
     // One character after the other at the end of the text, as the keyboard
     // hands them to the box: UTF-16 units, a pair for one beyond 16 bits.
     const HWND window = Window(edit);
-    for (const wchar_t unit : Wide(utf8)) {
+    for (const wchar_t unit : DisplayWide(utf8)) {
       const int end = GetWindowTextLengthW(window);
       SendMessageW(window, EM_SETSEL, end, end);
       PostMessageW(window, WM_CHAR, unit, 1);
@@ -737,7 +737,7 @@ class Win32Driver : public Driver {
 
   void Paste(vcl::TEdit& edit, const std::string& utf8, std::optional<int> at) override {
     const HWND window = Window(edit);
-    const std::wstring text = Wide(utf8);
+    const std::wstring text = DisplayWide(utf8);
     if (!OpenClipboard(window)) throw std::runtime_error("the clipboard cannot be opened");
     EmptyClipboard();
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
@@ -747,7 +747,7 @@ class Win32Driver : public Driver {
     GlobalUnlock(memory);
     SetClipboardData(CF_UNICODETEXT, memory);
     CloseClipboard();
-    const int place = at ? static_cast<int>(Wide(vcl::text::FirstCharacters(vcl::win32::WindowText(window), *at)).size())
+    const int place = at ? static_cast<int>(DisplayWide(vcl::text::FirstCharacters(vcl::win32::WindowText(window), *at)).size())
                          : GetWindowTextLengthW(window);
     SendMessageW(window, EM_SETSEL, place, place);
     SendMessageW(window, WM_PASTE, 0, 0);
@@ -768,7 +768,7 @@ class Win32Driver : public Driver {
     const HWND window = Window(edit);
     DWORD caret = 0;
     SendMessageW(window, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
-    const std::wstring before = Wide(vcl::win32::WindowText(window)).substr(0, caret);
+    const std::wstring before = DisplayWide(vcl::win32::WindowText(window)).substr(0, caret);
     return static_cast<int>(vcl::text::CharacterCount(WideToUtf8(before)));
   }
 
