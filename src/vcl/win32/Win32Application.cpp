@@ -214,9 +214,9 @@ bool PumpWaitingMessages() {
 // ---------------------------------------------------------------------------
 // The loop's window
 
-// One hidden window receives the WM_TIMER of every timer and the calls
-// posted to the loop. Both arrive through the message loop, so also inside
-// the loops of modal dialogs.
+// One hidden window carries every timer and receives the calls posted to
+// the loop. Both arrive through the message loop, so also inside the loops
+// of modal dialogs.
 HWND LoopWindow() {
   static HWND window = [] {
     RegisterClasses();
@@ -234,10 +234,6 @@ constexpr UINT kPostedCall = WM_APP;
 }  // namespace
 
 LRESULT CALLBACK LoopProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_TIMER) {
-    TimerFired(wParam);
-    return 0;
-  }
   if (message == kPostedCall) {
     const std::unique_ptr<std::function<void()>> call(reinterpret_cast<std::function<void()>*>(lParam));
     Guarded(*call);

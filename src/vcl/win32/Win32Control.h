@@ -213,18 +213,17 @@ std::unique_ptr<peers::LabelPeer> MakeLabel(peers::LabelSink& sink);
 LRESULT CALLBACK PanelProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Win32ComCtrls.cpp
 std::unique_ptr<peers::TrackBarPeer> MakeTrackBar(peers::TrackBarSink& sink);
-// Win32ExtCtrls.cpp; TimerFired takes the WM_TIMER of every timer.
+// Win32ExtCtrls.cpp
 std::unique_ptr<peers::ImagePeer> MakeImage();
 std::unique_ptr<peers::TimerPeer> MakeTimer(peers::TimerSink& sink);
 LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-void TimerFired(UINT_PTR id);
 // Win32Menus.cpp
 std::unique_ptr<peers::MainMenuPeer> MakeMainMenu();
 std::unique_ptr<peers::MenuItemPeer> MakeMenuItem(peers::MenuItemSink& sink);
 // Win32Application.cpp; and a call run by the message loop after the
 // messages already waiting, through the one hidden window (of the class
-// "Varnick.Loop", whose procedure this is) that also takes every timer's
-// WM_TIMER.
+// "Varnick.Loop", whose procedure this is) that also carries every timer
+// (whose ticks go to the timer's own procedure, in Win32ExtCtrls.cpp).
 std::unique_ptr<peers::ApplicationPeer> MakeApplication(peers::ApplicationSink& sink);
 void PostToLoop(std::function<void()> call);
 LRESULT CALLBACK LoopProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

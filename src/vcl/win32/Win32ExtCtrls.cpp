@@ -59,7 +59,10 @@ class Win32Timer : public peers::TimerPeer {
   ~Win32Timer() override { Stop(); }
   bool Start(unsigned milliseconds) override {
     Stop();
-    running_ = SetTimer(LoopWindow(), reinterpret_cast<UINT_PTR>(this), std::max(milliseconds, 1u), nullptr) != 0;
+    // The loop's window carries the timer, so that its ticks arrive through
+    // the message loop, also inside the loops of modal dialogs; the tick's
+    // message calls Fired as it is dispatched.
+    running_ = SetTimer(LoopWindow(), reinterpret_cast<UINT_PTR>(this), std::max(milliseconds, 1u), &Fired) != 0;
     if (running_) Live().insert(this);
     return running_;
   }
@@ -74,9 +77,14 @@ class Win32Timer : public peers::TimerPeer {
     static auto* const live = new std::set<Win32Timer*>;
     return *live;
   }
-  void Tick() { sink_.Tick(); }
 
  private:
+  static void CALLBACK Fired(HWND, UINT, UINT_PTR id, DWORD) {
+    auto* timer = reinterpret_cast<Win32Timer*>(id);
+    // A timer stopped after its tick was queued is gone from the set.
+    if (Live().count(timer)) Guarded([&] { timer->sink_.Tick(); });
+  }
+
   peers::TimerSink& sink_;
   bool running_ = false;
 };
@@ -95,12 +103,6 @@ LRESULT CALLBACK ImageProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-
-void TimerFired(UINT_PTR id) {
-  auto* timer = reinterpret_cast<Win32Timer*>(id);
-  // A timer stopped after its tick was queued is gone from the set.
-  if (Win32Timer::Live().count(timer)) Guarded([&] { timer->Tick(); });
-}
 
 std::unique_ptr<peers::ImagePeer> MakeImage() { return std::make_unique<Win32Image>(); }
 std::unique_ptr<peers::TimerPeer> MakeTimer(peers::TimerSink& sink) { return std::make_unique<Win32Timer>(sink); }
