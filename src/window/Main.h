@@ -78,8 +78,16 @@ extern TForm_GXE* Form_GXE;
 extern gxe::GxeHeader HeaderImage;
 
 // The start-up routine, in the program file (Program.cpp). Reads none of its
-// arguments: the editor takes no command line. Always gives 0.
-int WinMain(void* hInstance, void* hPrevInstance, const char* lpCmdLine, int nCmdShow);
+// arguments: the editor takes no command line. Always gives 0. On Windows
+// the run-time library calls it as the system's own callbacks are called
+// (__stdcall, which on 32-bit x86 has the routine take its arguments off the
+// stack; the 64-bit system has one convention only).
+#ifdef _WIN32
+#define VARNICK_WINMAIN_CALL __stdcall
+#else
+#define VARNICK_WINMAIN_CALL
+#endif
+int VARNICK_WINMAIN_CALL WinMain(void* hInstance, void* hPrevInstance, const char* lpCmdLine, int nCmdShow);
 
 // Runs the start-up steps inside the start-up guard: a failure of the class
 // library is shown in the exception box with its own message, any other with

@@ -9,7 +9,7 @@
 // compiler gives WinMain C linkage there, as it does main, and the run-time
 // library calls it with the arguments the system passes, which the editor
 // does not read. Elsewhere main calls it.
-int WinMain(void*, void*, const char*, int) {
+int VARNICK_WINMAIN_CALL WinMain(void*, void*, const char*, int) {
   platform::TreatFileSizeLimitAsWriteError();
   vcl::TApplication application;
   application.SetIcon(resources::MainIconImage());

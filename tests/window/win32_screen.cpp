@@ -69,7 +69,7 @@ int WindowFontTextHeight(int dpi) {
   bool installed = false;
   EnumFontFamiliesExW(
       dc, &wanted,
-      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) CALLBACK -> int {
         *reinterpret_cast<bool*>(found) = true;
         return 0;
       },

@@ -141,7 +141,7 @@ bool FaceInstalled(const std::wstring& face) {
   bool found = false;
   EnumFontFamiliesExW(
       dc, &wanted,
-      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) CALLBACK -> int {
         *reinterpret_cast<bool*>(found) = true;
         return 0;
       },

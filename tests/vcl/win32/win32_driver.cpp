@@ -606,7 +606,7 @@ class Win32Driver : public Driver {
     std::vector<HWND> buttons;
     EnumThreadWindows(
         GetCurrentThreadId(),
-        [](HWND window, LPARAM found) {
+        [](HWND window, LPARAM found) CALLBACK {
           const auto exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
           const bool owned = GetWindow(window, GW_OWNER) != nullptr;
           if (IsWindowVisible(window) &&
