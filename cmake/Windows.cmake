@@ -10,7 +10,48 @@
 # varnick.exe's private memory from the start.
 add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--file-alignment,4096)
 # The wide (UTF-16) form of every system call, and a lean windows.h.
-add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+# The oldest system the programs run on is Windows Vista (6.0): the file
+# routines need its calls (GetFileInformationByHandleEx and
+# SetFileInformationByHandle, GetFinalPathNameByHandleW, GetTickCount64), and
+# icons are decoded by its Imaging Component. The headers then declare
+# nothing newer, so a newer call is looked up when present
+# (GetProcAddress), never linked; and the programs' headers say 6.0, so an
+# older system refuses them at once instead of failing on a missing call.
+add_compile_definitions(_WIN32_WINNT=0x0600 WINVER=0x0600)
+# The one newer name the window needs is a message, not a call: Windows 8.1
+# and later send WM_DPICHANGED when the window moves to a monitor of another
+# DPI; older systems never send it.
+add_compile_definitions(WM_DPICHANGED=0x02E0)
+add_link_options(-Wl,--major-os-version,6,--minor-os-version,0,--major-subsystem-version,6,--minor-subsystem-version,0)
+
+# 64-bit or 32-bit: VARNICK_WINDOWS_ARCH is the name that
+# scripts/build-windows.sh --arch takes, VARNICK_MANIFEST_ARCH the
+# processor's in a manifest (Windows refuses a program whose manifest names
+# another), VARNICK_WINEARCH that of Wine's prefix. With wine32 installed,
+# /usr/bin/wine is the 32-bit loader, which cannot run a 64-bit prefix
+# ("could not load kernel32.dll"), so the loader is named exactly: wine64
+# for PE32+ programs, wine (package wine32) for PE32 ones.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(VARNICK_WINDOWS_ARCH x86)
+  set(VARNICK_MANIFEST_ARCH x86)
+  set(VARNICK_WINEARCH win32)
+  set(varnick_wine_names wine)
+  # A function the system or the run-time library calls as __stdcall (which
+  # takes its arguments off the stack itself) but that is defined with the
+  # C convention would leave the caller's stack 4 bytes a parameter off; the
+  # linker would quietly tie the two names together. It refuses instead.
+  add_link_options(-Wl,--disable-stdcall-fixup)
+else()
+  set(VARNICK_WINDOWS_ARCH x64)
+  set(VARNICK_MANIFEST_ARCH amd64)
+  set(VARNICK_WINEARCH win64)
+  set(varnick_wine_names wine64 wine)
+endif()
+
+# The programs' manifest, for their processor.
+set(VARNICK_MANIFEST_FILE ${PROJECT_BINARY_DIR}/varnick.manifest)
+configure_file(${PROJECT_SOURCE_DIR}/resources/windows/varnick.manifest.in ${VARNICK_MANIFEST_FILE} @ONLY)
 
 # CLI11, nlohmann-json and stb are header-only and come from Debian's
 # /usr/include. That folder cannot be on the cross compiler's include path
@@ -41,8 +82,10 @@ set(VARNICK_HOST_ROOT "Z:")
 # Wine runs the programs: the build's test discovery and CTest go through
 # tools/wine-run, which keeps Wine's state in a throw-away prefix in the build
 # folder, quiet and without a display.
-find_program(VARNICK_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_DEFAULT_PATH)
-find_program(VARNICK_WINE NAMES wine64 wine)
+find_program(VARNICK_WINE NAMES ${varnick_wine_names} PATHS /usr/lib/wine NO_DEFAULT_PATH)
+if(VARNICK_WINEARCH STREQUAL win64)
+  find_program(VARNICK_WINE NAMES wine64 wine)
+endif()
 find_program(VARNICK_WINESERVER NAMES wineserver PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(VARNICK_WINESERVER NAMES wineserver)
 if(VARNICK_WINE AND VARNICK_WINESERVER)

@@ -31,6 +31,15 @@ varnick_packages=(
   # The Windows build: the cross compiler, GoogleTest's sources, and Wine
   # with the Windows fonts it brings (the window's own face among them).
   mingw-w64 g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine
+  # The 32-bit Windows build: its cross compiler, and Wine's 32-bit loader
+  # (/usr/lib/wine/wine), which Debian ships only for its i386 architecture;
+  # varnick_install_missing adds that architecture when one of these is
+  # missing. With it the X libraries that Wine loads when present, as the
+  # 64-bit Wine has them here: without XFixes it learns of a new clipboard
+  # only seconds later, so a paste just after a copy gets the old one.
+  g++-mingw-w64-i686-posix wine32:i386
+  libxfixes3:i386 libxi6:i386 libxrandr2:i386 libxrender1:i386 libxinerama1:i386 libxcursor1:i386
+  libxcomposite1:i386
   # Packing the Windows programs: the zip, and the installer (wixl builds it,
   # msitools' msibuild adds what wixl cannot say).
   zip wixl msitools
@@ -68,6 +77,14 @@ varnick_install_missing() {
     sudo=(sudo)
   fi
   echo "Installing missing packages: ${missing[*]}"
+  # A package of another architecture (NAME:i386) is found only once dpkg
+  # takes that architecture. It is added once; the apt-get update below then
+  # reads its lists, on this run or, should that fail, on the next (the
+  # package is still missing then).
+  if [[ "${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "Adding Debian's i386 architecture, for the 32-bit Wine"
+    "${sudo[@]}" dpkg --add-architecture i386
+  fi
   "${sudo[@]}" apt-get update -q
   # Through env, because sudo drops the caller's environment.
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

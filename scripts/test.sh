@@ -2,8 +2,9 @@
 # Installs what is missing, builds Varnick and runs every test, in five
 # stages: the plain build in build/; again with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-asan/; the fuzz targets for a short
-# while in build-fuzz/; the Windows build (the window, the class library and
-# varnick-cli) in build-win/, its tests under Wine; the browser build (the
+# while in build-fuzz/; the Windows builds (the window, the class library and
+# varnick-cli) in build-win/ and, for 32-bit Windows, build-win32/, their
+# tests under Wine; the browser build (the
 # window on the web widget set) in build-web/, its tests in headless
 # Chromium. Each stage says how long it took.
 #
@@ -60,6 +61,9 @@ stage_fuzz() {
 stage_windows() {
   echo "== Windows build, tested under Wine"
   bash scripts/build-windows.sh --test
+  # After the 64-bit build: the 32-bit one compares its files with it.
+  echo "== 32-bit Windows build, tested under 32-bit Wine"
+  bash scripts/build-windows.sh --arch x86 --test
 }
 
 stage_web() {
