@@ -5,6 +5,7 @@
 # nothing else is needed) and the installer dist/varnick-<version>-win64.msi,
 # built with wixl from resources/windows/varnick.wxs.
 #
+#   --arch x86          the 32-bit build (build-win32/), into ...-win32.zip and .msi
 #   --from DIR          pack the programs already built in DIR; build nothing
 #   --into DIR          write the packages into DIR instead of dist/
 #   --version VERSION   give the packages another version than the project's
@@ -13,26 +14,32 @@ set -euo pipefail
 from=""
 into=""
 version=""
+arch=x64
 while [ $# -gt 0 ]; do
   case "$1" in
     --from) from="$(realpath "$2")"; shift 2 ;;
     --into) mkdir -p "$2"; into="$(realpath "$2")"; shift 2 ;;
     --version) version="$2"; shift 2 ;;
-    *) echo "usage: $0 [--from BUILD_DIR] [--into OUT_DIR] [--version VERSION]" >&2; exit 2 ;;
+    --arch) arch="${2:-}"; shift 2 || shift ;;
+    *) echo "usage: $0 [--arch x64|x86] [--from BUILD_DIR] [--into OUT_DIR] [--version VERSION]" >&2; exit 2 ;;
   esac
 done
+# The architecture: wixl's name for it (that of --arch), the build, and the
+# packages' suffix.
+case "$arch" in
+  x64) build=build-win bits=win64 ;;
+  x86) build=build-win32 bits=win32 ;;
+  *) echo "usage: $0 [--arch x64|x86] [--from BUILD_DIR] [--into OUT_DIR] [--version VERSION]" >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 if [ -z "$from" ]; then
-  bash scripts/build-windows.sh
-  from="$PWD/build-win"
+  bash scripts/build-windows.sh --arch "$arch"
+  from="$PWD/$build"
 fi
 [ -n "$into" ] || into="$PWD/dist"
 
 [ -n "$version" ] || version="$(sed -n 's/^project(Varnick VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 [ -n "$version" ] || { echo "no version in CMakeLists.txt" >&2; exit 1; }
-# The architecture: wixl's name for it, and the packages' suffix.
-arch=x64
-bits=win64
 name="varnick-$version-$bits"
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
@@ -40,7 +47,7 @@ mkdir "$stage/$name"
 cp "$from/varnick.exe" "$from/varnick-cli.exe" "$from/varnick-shell.dll" "$stage/$name/"
 # The read-me in Windows line endings, for Notepad.
 sed 's/$/\r/' > "$stage/$name/README.txt" <<TEXT
-Varnick $version for 64-bit Windows
+Varnick $version for ${bits#win}-bit Windows (Vista or later)
 
 varnick.exe      the editor for the header of GXE files: Load, Save, Save As,
                  Save BMP, and the icon frames with their animation.

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The Windows zip, as scripts/package-windows.sh packs it from this build into
-# a temporary folder: named for the version, holding exactly varnick.exe,
+# a temporary folder: named for the version and the build's architecture
+# (VARNICK_WINDOWS_ARCH, x64 or x86), holding exactly varnick.exe,
 # varnick-cli.exe, the shell extension varnick-shell.dll and the read-me in
-# one folder; each the very bytes of the build, 64-bit (PE32+), the editor a
-# GUI program and the tool a console one, importing no DLL but the system's
-# own. (The installer beside it has a test of its own, installer_test.sh.)
+# one folder; each the very bytes of the build, 64-bit (PE32+) or 32-bit
+# (PE32) as the build is, made for Windows Vista (6.0) on, the editor a GUI
+# program whose manifest names the same processor and the tool a console
+# one, importing no DLL but the system's own. (The installer beside it has a
+# test of its own, installer_test.sh.)
 set -euo pipefail
 : "${VARNICK_SOURCE_DIR:?}" "${VARNICK_EXE:?}" "${VARNICK_CLI_EXE:?}" "${VARNICK_VERSION:?}" "${OBJDUMP:?}"
+: "${VARNICK_WINDOWS_ARCH:?}"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/varnick-package.XXXXXX")"
 trap 'rm -rf "$WORK"' EXIT
 fail() {
@@ -16,10 +20,17 @@ fail() {
 
 build="$(dirname "$VARNICK_EXE")"
 [ "$(dirname "$VARNICK_CLI_EXE")" = "$build" ] || fail "the two programs are not built into one folder"
-bash "$VARNICK_SOURCE_DIR/scripts/package-windows.sh" --from "$build" --into "$WORK/out" >"$WORK/package.log" 2>&1 ||
-  fail "the package script failed: $(cat "$WORK/package.log")"
+case "$VARNICK_WINDOWS_ARCH" in
+  # bits, objdump's name of the format, the optional header's magic, the
+  # manifest's processor
+  x64) bits=64 format=pei-x86-64 magic='020b[[:space:]]+\(PE32\+\)' processor=amd64 ;;
+  x86) bits=32 format=pei-i386 magic='010b[[:space:]]+\(PE32\)' processor=x86 ;;
+  *) fail "unknown architecture $VARNICK_WINDOWS_ARCH" ;;
+esac
+bash "$VARNICK_SOURCE_DIR/scripts/package-windows.sh" --arch "$VARNICK_WINDOWS_ARCH" --from "$build" --into "$WORK/out" \
+  >"$WORK/package.log" 2>&1 || fail "the package script failed: $(cat "$WORK/package.log")"
 
-name="varnick-$VARNICK_VERSION-win64"
+name="varnick-$VARNICK_VERSION-win$bits"
 [ "$(ls -A "$WORK/out" | tr '\n' ' ')" = "$name.msi $name.zip " ] ||
   fail "the output folder holds '$(ls -A "$WORK/out")', not just $name.zip and $name.msi"
 
@@ -52,7 +63,7 @@ readme="$WORK/unpacked/$name/README.txt"
 lines="$(wc -l <"$readme")"
 [ "$lines" -ge 3 ] && [ "$lines" -le 40 ] || fail "the read-me has $lines lines"
 [ "$(grep -c $'\r$' "$readme")" -eq "$lines" ] || fail "not every line of the read-me ends in CR LF"
-for word in "$VARNICK_VERSION" varnick.exe varnick-cli.exe varnick-shell.dll "regsvr32 /n /i:user"; do
+for word in "$VARNICK_VERSION" "$bits-bit" varnick.exe varnick-cli.exe varnick-shell.dll "regsvr32 /n /i:user"; do
   grep -qF "$word" "$readme" || fail "the read-me does not name $word"
 done
 
@@ -72,8 +83,13 @@ check_program() {
   local name
   name="$(basename "$file")"
   headers="$("$OBJDUMP" -p "$file")" || fail "$OBJDUMP cannot read $name"
-  grep -q 'file format pei-x86-64' <<<"$headers" || fail "$name is no 64-bit Windows program"
-  grep -Eq '^Magic[[:space:]]+020b[[:space:]]+\(PE32\+\)' <<<"$headers" || fail "$name is not PE32+"
+  grep -q "file format $format\$" <<<"$headers" || fail "$name is no $bits-bit Windows program"
+  grep -Eq "^Magic[[:space:]]+$magic" <<<"$headers" || fail "$name has not the header of a $bits-bit program"
+  # Windows Vista on: an older system refuses the program at once.
+  local field
+  for field in MajorOSystemVersion MajorSubsystemVersion; do
+    grep -Eq "^$field[[:space:]]+6\$" <<<"$headers" || fail "$name is not made for Windows 6.0: $(grep "^$field" <<<"$headers")"
+  done
   grep -Eq "^Subsystem[[:space:]]+[0-9a-f]+[[:space:]]+\\($subsystem\\)" <<<"$headers" ||
     fail "$name is not of the subsystem '$subsystem': $(grep '^Subsystem' <<<"$headers")"
   local dlls
@@ -85,6 +101,10 @@ check_program() {
   echo "$name: $(grep '^Subsystem' <<<"$headers" | sed 's/.*(//; s/)//'); imports $(tr '\n' ' ' <<<"$dlls")"
 }
 check_program "$WORK/unpacked/$name/varnick.exe" "Windows GUI"
+# The manifest's own identity names the program's processor; Windows refuses
+# a program whose manifest names another.
+grep -aq "name=\"Varnick.Editor\" version=\"1.0.0.0\" processorArchitecture=\"$processor\"" \
+  "$WORK/unpacked/$name/varnick.exe" || fail "the manifest of varnick.exe does not name the processor $processor"
 check_program "$WORK/unpacked/$name/varnick-cli.exe" "Windows CUI"
 check_program "$WORK/unpacked/$name/varnick-shell.dll" "Windows GUI"
 echo "package: passed"
