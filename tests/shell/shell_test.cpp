@@ -112,7 +112,7 @@ class TestStream final : public IStream {
   ULONG STDMETHODCALLTYPE Release() override { return --references_; }  // lives on the test's stack
 
   HRESULT STDMETHODCALLTYPE Read(void* into, ULONG want, ULONG* got) override {
-    furthest = std::max(furthest, position_ + want);
+    furthest = std::max<std::size_t>(furthest, position_ + want);
     ULONG n = static_cast<ULONG>(std::min<std::size_t>({want, chunk, bytes_.size() - position_}));
     if (position_ + n > failAt || (n == 0 && failAt <= position_)) {
       if (got) *got = 0;
