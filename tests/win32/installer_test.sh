@@ -6,14 +6,21 @@
 # entry, the file type, the shell extension's keys, the installed programs
 # entry, the PATH), the installed extension asked for a thumbnail as
 # Explorer asks, and at last msiexec /x, after which nothing of Varnick is
-# left in the prefix's files or registry.
+# left in the prefix's files or registry. VARNICK_WINDOWS_ARCH (x64 or x86)
+# is the build's architecture: a 32-bit build's package goes into a 32-bit
+# prefix (VARNICK_WINEARCH) and is listed as "Varnick (32-bit)".
 set -euo pipefail
 : "${VARNICK_SOURCE_DIR:?}" "${VARNICK_BUILD_DIR:?}" "${VARNICK_VERSION:?}" "${VARNICK_WINE:?}" "${VARNICK_WINESERVER:?}"
-: "${SHELL_PROBE:?}"
+: "${SHELL_PROBE:?}" "${VARNICK_WINDOWS_ARCH:?}" "${VARNICK_WINEARCH:?}"
+case "$VARNICK_WINDOWS_ARCH" in
+  x64) bits=win64 product_name=Varnick ;;
+  x86) bits=win32 product_name="Varnick (32-bit)" ;;
+  *) echo "unknown architecture $VARNICK_WINDOWS_ARCH" >&2; exit 1 ;;
+esac
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/varnick-installer.XXXXXX")"
 # No Mono or Gecko, no debugger, and no menu builder: Wine's would copy the
 # Start-menu entry into this machine's own desktop menus.
-export WINEPREFIX="$WORK/prefix" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe,winemenubuilder.exe=d' LC_ALL=C.UTF-8
+export WINEPREFIX="$WORK/prefix" WINEARCH="$VARNICK_WINEARCH" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe,winemenubuilder.exe=d' LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 cleanup() {
   "$VARNICK_WINESERVER" -k </dev/null >/dev/null 2>&1 || :
@@ -38,29 +45,28 @@ expect() {  # expect WHAT ACTUAL WANTED
 }
 
 older="1.2.1"
-bash "$VARNICK_SOURCE_DIR/scripts/package-windows.sh" --from "$VARNICK_BUILD_DIR" --into "$WORK/new" >"$WORK/pack.log" 2>&1 ||
-  fail "the package script failed: $(cat "$WORK/pack.log")"
-bash "$VARNICK_SOURCE_DIR/scripts/package-windows.sh" --from "$VARNICK_BUILD_DIR" --into "$WORK/old" \
-  --version "$older" >"$WORK/pack.log" 2>&1 || fail "the package script failed: $(cat "$WORK/pack.log")"
-msi="$WORK/new/varnick-$VARNICK_VERSION-win64.msi"
+pack() { bash "$VARNICK_SOURCE_DIR/scripts/package-windows.sh" --arch "$VARNICK_WINDOWS_ARCH" --from "$VARNICK_BUILD_DIR" "$@"; }
+pack --into "$WORK/new" >"$WORK/pack.log" 2>&1 || fail "the package script failed: $(cat "$WORK/pack.log")"
+pack --into "$WORK/old" --version "$older" >"$WORK/pack.log" 2>&1 || fail "the package script failed: $(cat "$WORK/pack.log")"
+msi="$WORK/new/varnick-$VARNICK_VERSION-$bits.msi"
 [ -f "$msi" ] || fail "no $(basename "$msi") beside the zip: $(ls "$WORK/new")"
 echo "installer: $(stat -c %s "$msi") bytes"
 
 wine wineboot --init >/dev/null 2>&1 || fail "the prefix cannot be made"
 "$VARNICK_WINESERVER" -p </dev/null >/dev/null 2>&1 || :
 
-uninstall_entries() {  # the installed programs list's entries named Varnick, as "KEY VERSION"
+uninstall_entries() {  # the installed programs list's entries of Varnick, as "KEY VERSION"
   local key
   wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' 2>/dev/null | tr -d '\r' |
     grep -i '^HKEY' | while read -r key; do
-      [ "$(value "$key" DisplayName)" = Varnick ] && echo "$key $(value "$key" DisplayVersion)"
+      [ "$(value "$key" DisplayName)" = "$product_name" ] && echo "$key $(value "$key" DisplayVersion)"
     done
 }
 
 environment='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 # The older version without its PATH feature, as a user may leave it out;
 # the upgrade then with every feature.
-wine msiexec /i "Z:$WORK/old/varnick-$older-win64.msi" ADDLOCAL=Varnick /qn || fail "msiexec /i of version $older failed"
+wine msiexec /i "Z:$WORK/old/varnick-$older-$bits.msi" ADDLOCAL=Varnick /qn || fail "msiexec /i of version $older failed"
 [ "$(uninstall_entries | cut -d' ' -f2)" = "$older" ] || fail "version $older is not listed as installed"
 case "$(value "$environment" PATH)" in *Varnick*) fail "the PATH feature was left out, yet the PATH names Varnick" ;; esac
 wine msiexec /i "Z:$msi" ADDLOCAL=ALL /qn || fail "msiexec /i of the upgrade failed"
