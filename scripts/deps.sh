@@ -61,6 +61,14 @@ varnick_install_missing() {
   if [ ${#missing[@]} -eq 0 ]; then
     return 0
   fi
+  # A package of another architecture (NAME:i386) is found only once dpkg
+  # takes that architecture. It is added once; the apt-get update below then
+  # reads its lists, on this run or, should that fail, on the next (the
+  # package is still missing then).
+  local add_i386=""
+  if [[ "${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    add_i386="dpkg --add-architecture i386 && "
+  fi
   local sudo=()
   if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null 2>&1; then
@@ -68,7 +76,7 @@ varnick_install_missing() {
         echo "These Debian packages are missing: ${missing[*]}"
         echo "Installing them needs root, and sudo is not installed. As root, run:"
         echo
-        echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+        echo "  ${add_i386}apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
         echo
         echo "then run this script again."
       } >&2
@@ -77,11 +85,7 @@ varnick_install_missing() {
     sudo=(sudo)
   fi
   echo "Installing missing packages: ${missing[*]}"
-  # A package of another architecture (NAME:i386) is found only once dpkg
-  # takes that architecture. It is added once; the apt-get update below then
-  # reads its lists, on this run or, should that fail, on the next (the
-  # package is still missing then).
-  if [[ "${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if [ -n "$add_i386" ]; then
     echo "Adding Debian's i386 architecture, for the 32-bit Wine"
     "${sudo[@]}" dpkg --add-architecture i386
   fi
