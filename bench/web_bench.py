@@ -9,7 +9,11 @@ run, alternating, and reports the medians and their ratio:
           the status line (the open picker answered with a file of the
           origin-private file system);
   frame:  a frame read (the slider moved one step with the keyboard) of the
-          same two files, from the arrow key to the new frame on view.
+          same two files, from the arrow key to the new frame on view;
+  save:   Save of the 108-byte header into each of the two files, from the
+          Yes to "Save Header To Existing File?" to the status line: the
+          browser's writable stream copies the whole file and puts the copy
+          in its place, so this grows with the file.
 
 Usage: bench/web_bench.py [build-web/site] [runs]   (default 15 runs)
 Run by hand; the 1 GiB file is sparse, in the browser's private storage of a
@@ -150,12 +154,38 @@ def main():
                 loaded, frame = browser.execute_async_script(measure, which)
                 loads[which].append(loaded)
                 frames[which].append(frame)
+        # Save into each file: loaded, chosen in the page's chooser (the
+        # loaded file is its first choice), then Yes to the question.
+        save = """
+          const [which, done] = arguments;
+          window.showOpenFilePicker = async () => [window.varnickHandles[which]];
+          const status = () => document.querySelector('.varnick-group .varnick-caption').textContent;
+          const button = label => Array.from(document.querySelectorAll('button')).find(b => b.textContent.trim() === label);
+          const box = () => document.querySelector('dialog.varnick-box[open]');
+          const until = (test, then) => (function wait() { test() ? then() : setTimeout(wait, 0); })();
+          document.querySelector('.varnick-group .varnick-caption').textContent = '';
+          button('Load').click();
+          until(() => status().startsWith('Current File (Load)'), () => {
+            button('Save').click();
+            until(() => box() && box().querySelector('button[value="0"]'), () => {
+              box().querySelector('button[value="0"]').click();
+              until(() => box() && box().querySelector('button[value=yes]'), () => {
+                const t0 = performance.now();
+                box().querySelector('button[value=yes]').click();
+                until(() => status().startsWith('Current File (Save)'), () => done(performance.now() - t0));
+              });
+            });
+          });"""
+        saves = {'big': [], 'small': []}
+        for _ in range(3):  # each Save of the large file writes 1 GiB to the disk
+            for which in ['big', 'small']:
+                saves[which].append(browser.execute_async_script(save, which))
         browser.quit()
         server.shutdown()
 
     print('start (navigation to window ready): page %.0f ms, bare page %.0f ms, ratio %.2f' %
           (page_ms, bare_ms, page_ms / bare_ms))
-    for name, values in [('load', loads), ('frame read', frames)]:
+    for name, values in [('load', loads), ('frame read', frames), ('save in place', saves)]:
         big, small = median_ms(values['big']), median_ms(values['small'])
         print('%s: 1 GiB file %.1f ms, 3 KiB file %.1f ms, ratio %.2f' % (name, big, small, big / small))
     sizes = []

@@ -62,6 +62,27 @@ void TTrackBar::UserScrolled(peers::ScrollAction, int position) {
   InvokeGuarded(OnChange, this);
 }
 
+void TTrackBar::UserStepped(peers::ScrollAction action, int direction) {
+  const int sign = direction < 0 ? -1 : 1;
+  long long target = range_.position;
+  switch (action) {
+    case peers::ScrollAction::LineStep:
+    case peers::ScrollAction::Wheel: target += static_cast<long long>(direction) * range_.lineSize; break;
+    case peers::ScrollAction::PageStep: target += static_cast<long long>(direction) * range_.pageSize; break;
+    case peers::ScrollAction::ToEnd: target = sign < 0 ? range_.min : range_.max; break;
+    case peers::ScrollAction::Drag:
+    case peers::ScrollAction::DragEnd: break;
+  }
+  if (!TakesInput()) {
+    bar_->SetRange(range_);
+    return;
+  }
+  // Shown before the handler runs, as a slider that steps itself shows it.
+  range_.position = static_cast<int>(std::clamp<long long>(target, range_.min, std::max(range_.min, range_.max)));
+  bar_->SetRange(range_);
+  InvokeGuarded(OnChange, this);
+}
+
 void TTrackBar::MirrorTicks() {
   // Manual ticks would be set one by one; without any, only the ends remain,
   // which the slider's own ends show already.

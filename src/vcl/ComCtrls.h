@@ -50,6 +50,7 @@ class TTrackBar : public TWinControl, public peers::TrackBarSink {
 
   // From the peer.
   void UserScrolled(peers::ScrollAction action, int position) override;
+  void UserStepped(peers::ScrollAction action, int direction) override;
 
  protected:
   void BoundsChanged() override { MirrorTicks(); }

@@ -310,6 +310,46 @@ TEST_F(ControlRules, LabelWithoutFocusControlShowsNoAccessKeyMarks) {
   EXPECT_EQ(driver.ShownCaption(*label), "Fish & Chips");
 }
 
+// --- TTrackBar's steps, for a slider that asks for them (a page's range input)
+
+struct AskedStepCase {
+  const char* name;
+  int from;
+  peers::ScrollAction action;
+  int direction;
+  int to;
+};
+
+class AskedTrackBarSteps : public ControlRules, public ::testing::WithParamInterface<AskedStepCase> {};
+
+TEST_P(AskedTrackBarSteps, MoveByTheComponentsSizesWithinItsRange) {
+  const AskedStepCase& c = GetParam();
+  auto form = MakeForm();
+  auto* bar = Place<TTrackBar>(*form);
+  bar->SetMax(10);
+  bar->SetLineSize(1);
+  bar->SetPageSize(3);
+  bar->SetPosition(c.from);
+  int changes = 0;
+  bar->OnChange = [&](TObject*) { ++changes; };
+  static_cast<peers::TrackBarSink&>(*bar).UserStepped(c.action, c.direction);
+  EXPECT_EQ(bar->Position(), c.to);
+  EXPECT_EQ(driver.ShownPosition(*bar), c.to);
+  EXPECT_EQ(changes, 1) << "every step counts, even one at the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AskedTrackBarSteps,
+    ::testing::Values(AskedStepCase{"LineUp", 5, peers::ScrollAction::LineStep, 1, 6},
+                      AskedStepCase{"LineDown", 5, peers::ScrollAction::LineStep, -1, 4},
+                      AskedStepCase{"PageUp", 5, peers::ScrollAction::PageStep, 1, 8},
+                      AskedStepCase{"PageDownClamped", 2, peers::ScrollAction::PageStep, -1, 0},
+                      AskedStepCase{"PageUpClamped", 9, peers::ScrollAction::PageStep, 1, 10},
+                      AskedStepCase{"WheelAtTheEnd", 10, peers::ScrollAction::Wheel, 1, 10},
+                      AskedStepCase{"Home", 7, peers::ScrollAction::ToEnd, -1, 0},
+                      AskedStepCase{"End", 3, peers::ScrollAction::ToEnd, 1, 10}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- TTrackBar's tick marks
 
 struct TickCase {

@@ -19,6 +19,11 @@ class TrackBarSink {
  public:
   // The user scrolled; the slider shows `position` now.
   virtual void UserScrolled(ScrollAction action, int position) = 0;
+  // The user asked a slider that takes no steps of its own (a range input
+  // of a page) for a step: `direction` lines (LineStep, Wheel) or pages
+  // (PageStep) towards the maximum, or the minimum when negative, or the end
+  // on that side (ToEnd). The component moves the slider and shows it.
+  virtual void UserStepped(ScrollAction action, int direction) = 0;
 
  protected:
   ~TrackBarSink() = default;

@@ -34,20 +34,20 @@ class WebTrackBar : public WebControl, public TrackBarPeer {
   void HandleEvent(const std::string& type, const val& event) override {
     WebControl::HandleEvent(type, event);
     if (type == "keydown") {
-      const std::string key = event["key"].as<std::string>();
-      // The desktop's steps: a line for an arrow, a page for Page Up and
+      // The desktop's keys: a line for an arrow, a page for Page Up and
       // Down (Page Up towards the minimum, as on Windows), the ends for
-      // Home and End.
-      std::optional<std::pair<ScrollAction, int>> move;
-      if (key == "ArrowRight" || key == "ArrowDown") move = {ScrollAction::LineStep, state_.position + state_.lineSize};
-      if (key == "ArrowLeft" || key == "ArrowUp") move = {ScrollAction::LineStep, state_.position - state_.lineSize};
-      if (key == "PageDown") move = {ScrollAction::PageStep, state_.position + state_.pageSize};
-      if (key == "PageUp") move = {ScrollAction::PageStep, state_.position - state_.pageSize};
-      if (key == "Home") move = {ScrollAction::ToEnd, state_.min};
-      if (key == "End") move = {ScrollAction::ToEnd, state_.max};
-      if (!move) return;
+      // Home and End; the component takes the step.
+      const std::string key = event["key"].as<std::string>();
+      std::optional<std::pair<ScrollAction, int>> step;
+      if (key == "ArrowRight" || key == "ArrowDown") step = {ScrollAction::LineStep, 1};
+      if (key == "ArrowLeft" || key == "ArrowUp") step = {ScrollAction::LineStep, -1};
+      if (key == "PageDown") step = {ScrollAction::PageStep, 1};
+      if (key == "PageUp") step = {ScrollAction::PageStep, -1};
+      if (key == "Home") step = {ScrollAction::ToEnd, -1};
+      if (key == "End") step = {ScrollAction::ToEnd, 1};
+      if (!step) return;
       event.call<void>("preventDefault");
-      MoveTo(move->first, move->second);
+      sink_.UserStepped(step->first, step->second);
     } else if (type == "pointerdown" && event["button"].as<int>() == 0) {
       if (OnThumb(event["offsetX"].as<double>())) {
         dragging_ = true;
@@ -56,8 +56,7 @@ class WebTrackBar : public WebControl, public TrackBarPeer {
       // A click beside the thumb moves it a page towards the click.
       event.call<void>("preventDefault");
       Outer().call<void>("focus");
-      const double thumb = ThumbCentre();
-      MoveTo(ScrollAction::PageStep, state_.position + (event["offsetX"].as<double>() > thumb ? 1 : -1) * state_.pageSize);
+      sink_.UserStepped(ScrollAction::PageStep, event["offsetX"].as<double>() > ThumbCentre() ? 1 : -1);
     } else if (type == "input") {
       const int position = Outer()["valueAsNumber"].as<int>();
       if (position != state_.position || dragging_) {
@@ -70,16 +69,11 @@ class WebTrackBar : public WebControl, public TrackBarPeer {
       sink_.UserScrolled(ScrollAction::DragEnd, state_.position);
     } else if (type == "wheel") {
       event.call<void>("preventDefault");
-      MoveTo(ScrollAction::Wheel, state_.position + (event["deltaY"].as<double>() > 0 ? 1 : -1) * state_.lineSize);
+      sink_.UserStepped(ScrollAction::Wheel, event["deltaY"].as<double>() > 0 ? 1 : -1);
     }
   }
 
  private:
-  void MoveTo(ScrollAction action, int position) {
-    state_.position = std::clamp(position, state_.min, std::max(state_.min, state_.max));
-    Outer().set("value", state_.position);
-    sink_.UserScrolled(action, state_.position);
-  }
   // Where the thumb's middle is, in pixels from the element's left edge;
   // Chromium's thumb is 16 pixels wide and runs the whole width.
   double ThumbCentre() const {

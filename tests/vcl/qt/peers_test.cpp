@@ -45,6 +45,8 @@ struct Recorder : ButtonSink, CheckBoxSink, EditSink, TrackBarSink, LabelSink, F
     static const char* const kNames[] = {"line", "page", "end", "drag", "drag end", "wheel"};
     calls.push_back(std::string(kNames[static_cast<int>(action)]) + " " + std::to_string(position));
   }
+  // A Qt slider takes its own steps: a call here would be recorded as one.
+  void UserStepped(ScrollAction, int direction) override { calls.push_back("stepped " + std::to_string(direction)); }
   void AboutToShow() override {}
   void Closed() override {}
   void FileDropped(const std::string&) override {}
