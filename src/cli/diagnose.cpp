@@ -29,6 +29,8 @@ std::string DescribeOpenFailure(const std::string& path, bool forWriting) {
       return "is a folder, not a file";
     case platform::PathKind::Other:
       return "is not a regular file";
+    case platform::PathKind::Unreachable:
+      return "cannot be looked up: " + SystemCause(errno);
     case platform::PathKind::File:
       break;
   }
@@ -60,6 +62,10 @@ std::string SystemCause(int error) {
       return "another program holds it open";
     case ELOOP:
       return "a loop of symbolic links";
+    case ENAMETOOLONG:
+      return "the name is too long";
+    case EIO:
+      return "an input/output error";
     default:
       return std::strerror(error);
   }
@@ -73,6 +79,8 @@ std::string DescribeCreateFailure(const std::string& path, int error) {
       return "cannot be created: is not a regular file";
     case platform::PathKind::BrokenLink:
       return "cannot be created: is a broken symbolic link";
+    case platform::PathKind::Unreachable:
+      return "cannot be created: " + SystemCause(errno);
     case platform::PathKind::File:
     case platform::PathKind::Missing:
       break;

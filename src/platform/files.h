@@ -198,6 +198,8 @@ enum class PathKind {
   File,        // a regular file
   Folder,
   Other,       // a device, pipe, socket and the like
+  Unreachable, // the look-up itself failed (a folder on the way this user may not search, a name
+               // too long, a loop of symbolic links, an I/O error); errno says why
 };
 PathKind KindOf(const std::string& path);
 

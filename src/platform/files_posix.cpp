@@ -508,9 +508,8 @@ bool StagedFile::Commit() {
 PathKind KindOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    // Something that cannot be looked at (a folder on the way that may not
-    // be searched) is there as far as anyone can tell, but is no usable file.
-    if (errno != ENOENT && errno != ENOTDIR) return PathKind::Other;
+    // The look-up itself failed, for the reason errno keeps.
+    if (errno != ENOENT && errno != ENOTDIR) return PathKind::Unreachable;
     struct stat link {};
     return ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) ? PathKind::BrokenLink : PathKind::Missing;
   }

@@ -48,6 +48,12 @@ void SetErrnoFrom(DWORD error) {
     case ERROR_HANDLE_DISK_FULL:
       errno = ENOSPC;
       break;
+    case ERROR_FILENAME_EXCED_RANGE:
+      errno = ENAMETOOLONG;
+      break;
+    case ERROR_CANT_RESOLVE_FILENAME:
+      errno = ELOOP;
+      break;
     default:
       errno = EIO;
       break;
@@ -287,7 +293,20 @@ PathKind KindOf(const std::string& path) {
       ::CloseHandle(link);
       return PathKind::BrokenLink;
     }
-    return PathKind::Other;
+    // The errors that say why a look-up failed; any other (a device that
+    // cannot be opened so, as CON without a console) is no usable file.
+    switch (error) {
+      case ERROR_ACCESS_DENIED:
+      case ERROR_FILENAME_EXCED_RANGE:
+      case ERROR_CANT_RESOLVE_FILENAME:
+      case ERROR_IO_DEVICE:
+      case ERROR_CRC:
+      case ERROR_READ_FAULT:
+        SetErrnoFrom(error);
+        return PathKind::Unreachable;
+      default:
+        return PathKind::Other;
+    }
   }
   PathKind kind = PathKind::Other;
   BY_HANDLE_FILE_INFORMATION info{};

@@ -1,6 +1,8 @@
 // Every failure message names the real cause, from the error the system
 // gave: a folder this user may not write, a sticky folder, a full disk, a
-// file-size limit, a link to nowhere, and a path that holds a newline.
+// file-size limit, a link to nowhere, a look-up that fails (a folder that
+// may not be searched, a name too long, a loop of links), and a path that
+// holds a newline.
 // POSIX only: it needs other users, mounts and file-size limits.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +15,9 @@
 #include <string>
 
 #include "cli/copy.h"
+#include "cli/export_icon.h"
+#include "cli/info.h"
+#include "cli/set.h"
 #include "cli/thumbnail.h"
 #include "run_cli.h"
 
@@ -141,6 +146,52 @@ INSTANTIATE_TEST_SUITE_P(
                     return Copy(dir, as, dir / "link.gxe", true);
                   },
                   "varnick-cli: DIR/link.gxe: cannot be created: is a broken symbolic link\n"},
+        // A look-up that fails is named by what the system said, never as
+        // "is not a regular file".
+        CauseCase{"InfoOfAFileInAFolderTheUserMayNotSearch", As::Unprivileged,
+                  [](const TempDir& dir, As as) {
+                    WriteAll(dir / "closed.gxe", MakeGxe({.seed = 5}));
+                    fs::create_directory(dir / "closed");
+                    fs::rename(dir / "closed.gxe", dir / "closed/a.gxe");
+                    fs::permissions(dir / "closed", fs::perms::owner_all | fs::perms::others_read);
+                    return ErrorText(as, [&](std::ostream& err) {
+                      std::ostringstream out;
+                      cli::RunInfo({dir / "closed/a.gxe"}, false, out, err);
+                    });
+                  },
+                  "varnick-cli: DIR/closed/a.gxe: cannot be looked up: permission denied\n"},
+        CauseCase{"CopyIntoAFolderTheUserMayNotSearch", As::Unprivileged,
+                  [](const TempDir& dir, As as) {
+                    fs::create_directory(dir / "closed");
+                    fs::permissions(dir / "closed", fs::perms::owner_all | fs::perms::others_read);
+                    return Copy(dir, as, dir / "closed/copy.gxe", false);
+                  },
+                  "varnick-cli: DIR/closed/copy.gxe: cannot be created: permission denied\n"},
+        CauseCase{"SetOnANameTooLong", As::Root,
+                  [](const TempDir& dir, As as) {
+                    return ErrorText(as, [&](std::ostream& err) {
+                      cli::RunSet(dir / (std::string(300, 'n') + ".gxe"), {.name = "x"}, err);
+                    });
+                  },
+                  "varnick-cli: DIR/" + std::string(300, 'n') + ".gxe: cannot be looked up: the name is too long\n"},
+        CauseCase{"IconExportOfALoopOfLinks", As::Root,
+                  [](const TempDir& dir, As as) {
+                    fs::create_symlink(dir / "b.gxe", dir / "a.gxe");
+                    fs::create_symlink(dir / "a.gxe", dir / "b.gxe");
+                    return ErrorText(as, [&](std::ostream& err) {
+                      cli::RunIcon(dir / "a.gxe", 0, dir / "a.bmp", false, err);
+                    });
+                  },
+                  "varnick-cli: DIR/a.gxe: cannot be looked up: a loop of symbolic links\n"},
+        CauseCase{"ThumbnailOfALoopOfLinks", As::Root,
+                  [](const TempDir& dir, As as) {
+                    fs::create_symlink(dir / "b.gxe", dir / "a.gxe");
+                    fs::create_symlink(dir / "a.gxe", dir / "b.gxe");
+                    return ErrorText(as, [&](std::ostream& err) {
+                      cli::RunThumbnail(dir / "a.gxe", dir / "a.png", 64, err);
+                    });
+                  },
+                  "varnick-cli: DIR/a.gxe: cannot be looked up: a loop of symbolic links\n"},
         CauseCase{"PathWithANewLine", As::Root,
                   [](const TempDir& dir, As as) {
                     return ErrorText(as, [&](std::ostream& err) {
