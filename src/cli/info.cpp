@@ -117,6 +117,11 @@ class Examination {
   std::vector<std::jthread> helpers_;
 };
 
+// How many of the frames the icon size counts the file holds.
+std::uint32_t FramesInFile(const Examined& examined) {
+  return gxe::FramesInFile(gxe::IconSize(examined.header), static_cast<std::uint64_t>(examined.length.value_or(0)));
+}
+
 // Texts in the plain listing are shown as UTF-8, but a control character
 // would break the listing's lines, so those appear as \xNN. The exact bytes
 // are in the JSON form.
@@ -160,7 +165,11 @@ void AppendText(const Examined& examined, std::string& out) {
     const std::uint32_t size = gxe::IconSize(h);
     const std::uint32_t count = gxe::FrameCount(size);
     line("icon size", std::to_string(size), " bytes, ");
-    out.append(std::to_string(count)).append(count == 1 ? " frame\n" : " frames\n");
+    out.append(std::to_string(count)).append(count == 1 ? " frame" : " frames");
+    // A file cut short, or a damaged icon size, must not pass for a large icon.
+    const std::uint32_t held = FramesInFile(examined);
+    if (held < count) out.append(", only ").append(std::to_string(held)).append(" in the file");
+    out.append("\n");
   }
   if (examined.length) line("length", std::to_string(*examined.length), " bytes\n");
 }
@@ -271,6 +280,8 @@ std::string ToJson(const Examined& examined) {
       valueAndBytes(gxe::IconSize(h), h.Game_Icon_Size);
       key("frame_count");
       out += std::to_string(gxe::FrameCount(gxe::IconSize(h)));
+      key("frames_in_file");
+      out += std::to_string(FramesInFile(examined));
     }
   }
   out += '}';

@@ -74,4 +74,13 @@ constexpr std::uint64_t FrameOffset(std::uint32_t n) {
   return kFrame0Offset + static_cast<std::uint64_t>(kFrameLength) * n;
 }
 
+// How many of the frames the icon size counts lie wholly within a file of
+// `length` bytes: fewer than the count where the file is cut short or its
+// icon size is damaged.
+constexpr std::uint32_t FramesInFile(std::uint32_t iconSize, std::uint64_t length) {
+  if (length < kFrame0Offset) return 0;
+  const std::uint64_t room = (length - kFrame0Offset) / kFrameLength;
+  return room < FrameCount(iconSize) ? static_cast<std::uint32_t>(room) : FrameCount(iconSize);
+}
+
 }  // namespace gxe

@@ -40,17 +40,18 @@ struct Listed {
   GxeFixture fixture;
   std::string idUtf8, titleUtf8, companyUtf8;
   std::uint32_t frameCount;
+  std::uint32_t framesInFile;  // of those the icon size counts, the ones wholly in the file
 };
 
 std::vector<Listed> ListedFiles() {
   return {
       {{.id = "ABCDEFGH", .title = "Caf\xE9 Racer", .company = "\x80 Co", .iconSize = 5000, .framesPresent = 4,
         .seed = 31},
-       "ABCDEFGH", "Caf\xC3\xA9 Racer", "\xE2\x82\xAC Co", 4},
+       "ABCDEFGH", "Caf\xC3\xA9 Racer", "\xE2\x82\xAC Co", 4, 4},
       {{.id = "", .title = std::string(64, 'T'), .company = std::string(32, '\xFF'), .iconSize = 0, .seed = 32},
-       "", std::string(64, 'T'), Repeat("\xC3\xBF", 32), 0},
+       "", std::string(64, 'T'), Repeat("\xC3\xBF", 32), 0, 0},
       {{.id = "X\x81", .title = "\x92Quoted\x92", .company = "", .iconSize = 0x80000000u, .tailLength = 0, .seed = 33},
-       "X\xC2\x81", "\xE2\x80\x99Quoted\xE2\x80\x99", "", 2097152},
+       "X\xC2\x81", "\xE2\x80\x99Quoted\xE2\x80\x99", "", 2097152, 1},
   };
 }
 
@@ -83,6 +84,7 @@ TEST(InfoJson, CarriesEveryFieldsBytesAndTheDecodedTexts) {
     EXPECT_EQ(entry.at("company").at("text"), listed[k].companyUtf8);
     EXPECT_EQ(entry.at("icon_size").at("value").get<std::uint32_t>(), listed[k].fixture.iconSize);
     EXPECT_EQ(entry.at("frame_count").get<std::uint32_t>(), listed[k].frameCount);
+    EXPECT_EQ(entry.at("frames_in_file").get<std::uint32_t>(), listed[k].framesInFile);
     EXPECT_EQ(entry.at("type_tag").at("value").get<std::uint32_t>(), 108u);
 
     // The fields' bytes, laid end to end, rebuild the header up to frame 0:
@@ -147,7 +149,10 @@ TEST(InfoText, ShowsTheTextsAsUtf8ForEveryFileInOrder) {
   for (const std::string& text : {listed[0].titleUtf8, listed[0].companyUtf8, listed[2].titleUtf8}) {
     EXPECT_TRUE(Contains(run.out, text)) << text;
   }
-  EXPECT_TRUE(Contains(run.out, "4 frames"));
+  // The count the icon size gives, and how many of them the file holds
+  // where that is fewer.
+  EXPECT_TRUE(Contains(run.out, "5000 bytes, 4 frames\n"));
+  EXPECT_TRUE(Contains(run.out, "2147483648 bytes, 2097152 frames, only 1 in the file\n"));
   EXPECT_TRUE(Contains(run.out, std::to_string(MakeGxe(listed[0].fixture).size()) + " bytes"));
   EXPECT_TRUE(Contains(run.err, dir / "missing.gxe"));
 }
