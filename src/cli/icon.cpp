@@ -73,8 +73,9 @@ class Icon : public Command {
                       "files and remove those this file has no frame for");
     importOption_ = icon.add_option("--import", picture_,
                               "Set frame N (default 0) from a 32 x 32 PNG, BMP or GIF picture, in place; an animated "
-                              "GIF sets frames N, N+1, ... Colours map to the nearest palette colour by eye (Oklab); "
-                              "palette colours map exactly")
+                              "GIF sets frames N, N+1, ... in a whole new copy of the file that takes its name when "
+                              "complete. Colours map to the nearest palette colour by eye (Oklab); palette colours "
+                              "map exactly")
                   ->type_name("IMAGE");
     CLI::Option* dither = icon.add_flag("--dither", dither_,
                                         "With --import: spread each pixel's colour error onto its neighbours "

@@ -58,6 +58,53 @@ TargetCheck CheckTarget(platform::FileHandle file, std::uint32_t first, std::siz
   return {true, {}};
 }
 
+// Several frames go into a whole new copy of the file, put in place only
+// once it is complete and synced, as copy --force puts its copy: one write
+// in place could be cut between its pieces by a kill, leaving some frames
+// new and some old, while here the name holds all the new frames or none at
+// every instant, for every program that reads it, and a kill leaves nothing
+// beside it. Every byte outside the frames is copied as it was; the file
+// becomes a new one under the old name, as with a copy.
+ExitStatus ReplaceFrames(const std::string& path, std::uint32_t first, std::size_t count,
+                         const std::vector<std::uint8_t>& frames, std::ostream& err) {
+  platform::StagedFile staged(path, platform::PlaceMode::Replace);
+  const int error = errno;
+  const platform::FileHandle old = staged.existing();
+  if (old == platform::kInvalidHandle) {
+    ReportFailure(err, path, DescribeOpenFailure(path, true));
+    return kFileFailed;
+  }
+  if (!staged.valid()) {
+    ReportFailure(err, path, DescribeCreateFailure(path, error) + "; nothing was written");
+    return kFileFailed;
+  }
+  const TargetCheck check = CheckTarget(old, first, count);
+  if (!check.ok) {
+    ReportFailure(err, path, check.reason);
+    return kFileFailed;
+  }
+  // Room for the whole new file first, so that a full disk or the
+  // file-size limit is named as such rather than found part-way.
+  const std::int64_t length = platform::Seek(old, 0, platform::SeekOrigin::End);
+  if (!platform::Reserve(staged.handle(), 0, length)) {
+    ReportFailure(err, path, DescribeNoRoom(errno, length) + "; nothing was written");
+    return kFileFailed;
+  }
+  const auto offset = static_cast<std::int64_t>(gxe::FrameOffset(first));
+  const auto size = static_cast<std::int64_t>(frames.size());
+  const std::int64_t after = offset + size;
+  const bool written = platform::Seek(old, 0, platform::SeekOrigin::Begin) == 0 &&
+                       platform::CopyBytes(old, staged.handle(), offset) == offset &&
+                       platform::Write(staged.handle(), frames.data(), size) == size &&
+                       platform::Seek(old, after, platform::SeekOrigin::Begin) == after &&
+                       platform::CopyBytes(old, staged.handle(), length - after) == length - after;
+  if (!written || !staged.Commit()) {
+    ReportFailure(err, path, DescribeIncompleteWrite("the file with the new frames", true, errno));
+    return kFileFailed;
+  }
+  return kSuccess;
+}
+
 }  // namespace
 
 ExitStatus RunImport(const std::string& path, const ImportOptions& options, std::ostream& out, std::ostream& err) {
@@ -81,6 +128,10 @@ ExitStatus RunImport(const std::string& path, const ImportOptions& options, std:
     reports.push_back(icon::MapPicture(picture, mapping));
     const icon::IconFrame frame = icon::EncodeFrame(reports.back().image);
     frames.insert(frames.end(), frame.begin(), frame.end());
+  }
+
+  if (!options.dryRun && pictures->size() > 1) {
+    return ReplaceFrames(path, options.firstFrame, pictures->size(), frames, err);
   }
 
   // One exclusive open for the checks and the write: read-only for a dry run,
@@ -111,10 +162,9 @@ ExitStatus RunImport(const std::string& path, const ImportOptions& options, std:
     return kSuccess;
   }
 
-  // The frames are consecutive, so they go out as one write. Room for all of
-  // them is made sure of first (the file-size limit, and blocks for the holes
-  // of a sparse file on a full disk), so that the write cannot stop part-way
-  // for either and leave some frames new and some old.
+  // One frame is 1024 bytes in place, in one write. Room for it is made sure
+  // of first (the file-size limit, and blocks for the holes of a sparse file
+  // on a full disk), so that the write cannot stop part-way for either.
   const auto offset = static_cast<std::int64_t>(gxe::FrameOffset(options.firstFrame));
   const auto size = static_cast<std::int64_t>(frames.size());
   if (!platform::Reserve(file.get(), offset, size)) {
@@ -123,11 +173,11 @@ ExitStatus RunImport(const std::string& path, const ImportOptions& options, std:
   }
   if (platform::Seek(file.get(), offset, platform::SeekOrigin::Begin) != offset ||
       platform::Write(file.get(), frames.data(), size) != size) {
-    ReportFailure(err, path, "the write of the icon frames failed; they may hold part of the new picture");
+    ReportFailure(err, path, "the write of the icon frame failed; it may hold part of the new picture");
     return kFileFailed;
   }
   if (!platform::Sync(file.get())) {
-    ReportFailure(err, path, "the new icon frames could not be flushed to the storage device");
+    ReportFailure(err, path, "the new icon frame could not be flushed to the storage device");
     return kFileFailed;
   }
   return kSuccess;

@@ -155,6 +155,10 @@ class StagedFile {
   bool valid() const;
   // Write the new content through this (read/write, exclusive).
   FileHandle handle() const;
+  // Replace: the existing file, held since the construction (read/write,
+  // exclusive), so that the new content can be made from the old with no
+  // other writer between; kInvalidHandle where nothing was there.
+  FileHandle existing() const;
   // Syncs the data, moves it into place, syncs the folder. False: the name is
   // untouched, except when only the last step, the folder's sync, failed:
   // then the name holds the whole new file, but it may not outlive a crash.

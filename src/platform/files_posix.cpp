@@ -486,6 +486,8 @@ bool StagedFile::valid() const { return state_->fd >= 0; }
 
 FileHandle StagedFile::handle() const { return state_->fd >= 0 ? state_->fd : kInvalidHandle; }
 
+FileHandle StagedFile::existing() const { return state_->heldFd >= 0 ? state_->heldFd : kInvalidHandle; }
+
 bool StagedFile::Commit() {
   State& s = *state_;
   if (s.fd < 0 || s.committed) return false;

@@ -378,6 +378,8 @@ bool StagedFile::valid() const { return state_->handle != kInvalidHandle; }
 
 FileHandle StagedFile::handle() const { return state_->handle; }
 
+FileHandle StagedFile::existing() const { return state_->held; }
+
 bool StagedFile::Commit() {
   State& s = *state_;
   if (s.handle == kInvalidHandle || s.committed) return false;

@@ -565,6 +565,10 @@ FileHandle StagedFile::handle() const {
   return state_->handle == INVALID_HANDLE_VALUE ? kInvalidHandle : FromHandle(state_->handle);
 }
 
+FileHandle StagedFile::existing() const {
+  return state_->held == INVALID_HANDLE_VALUE ? kInvalidHandle : FromHandle(state_->held);
+}
+
 bool StagedFile::Commit() {
   State& s = *state_;
   if (s.handle == INVALID_HANDLE_VALUE || !Sync(FromHandle(s.handle))) return false;

@@ -169,8 +169,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "varnick-cli: DIR/closed/copy.gxe: cannot be created: permission denied\n"},
         CauseCase{"SetOnANameTooLong", As::Root,
                   [](const TempDir& dir, As as) {
+                    gxe::HeaderTexts texts;
+                    texts.name = "x";
                     return ErrorText(as, [&](std::ostream& err) {
-                      cli::RunSet(dir / (std::string(300, 'n') + ".gxe"), {.name = "x"}, err);
+                      cli::RunSet(dir / (std::string(300, 'n') + ".gxe"), texts, err);
                     });
                   },
                   "varnick-cli: DIR/" + std::string(300, 'n') + ".gxe: cannot be looked up: the name is too long\n"},

@@ -1,9 +1,18 @@
 // varnick-cli icon --import: frames set from PNG, BMP and GIF pictures, only
 // their bytes changed, and refusals that leave the file as it was.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -15,6 +24,9 @@
 #include "icon/palette.h"
 #include "picture_bytes.h"
 #include "picture_files.h"
+#ifndef _WIN32
+#include "posix_test_support.h"
+#endif
 
 namespace cli_test {
 namespace {
@@ -330,7 +342,7 @@ TEST(IconImportWhole, FileSizeLimitBelowTheLastFrameChangesNoFrame) {
   const RunResult run = RunCli({"icon", target, "--import", file}, {.fileSizeLimit = 2048});
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.err, "varnick-cli: " + target +
-                         ": the write would end at byte 4228, past this process's file-size limit; nothing was written\n");
+                         ": the write would end at byte 4265, past this process's file-size limit; nothing was written\n");
   EXPECT_EQ(ReadAll(target), before);
 }
 
@@ -356,6 +368,126 @@ TEST(IconImportWhole, FullDiskUnderASparseFileChangesNoFrame) {
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.err, "varnick-cli: " + target + ": the disk has no room for the write; nothing was written\n");
   EXPECT_EQ(ReadAll(target), before);
+}
+
+// An import of many frames killed at any moment after it has opened the
+// file: the file holds all the new frames or none, and once Varnick has run
+// again in its folder nothing is left beside it. The kills are spread over
+// the first milliseconds after the open, which the test sees through
+// inotify, so that they fall before, inside and after the writing.
+#ifndef _WIN32
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::filesystem::path& folder)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_OPEN);
+  }
+  ~OpenWatch() { ::close(fd_); }
+  OpenWatch(const OpenWatch&) = delete;
+  OpenWatch& operator=(const OpenWatch&) = delete;
+
+  bool valid() const { return fd_ >= 0; }
+
+  // Forgets the opens seen so far (the test's own).
+  void Drain() {
+    alignas(inotify_event) char buffer[4096];
+    while (::read(fd_, buffer, sizeof buffer) > 0) {
+    }
+  }
+
+  // Waits for an open of the folder's entry `name`; false at the deadline.
+  bool WaitForOpenOf(const std::string& name, std::chrono::steady_clock::time_point deadline) {
+    alignas(inotify_event) char buffer[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && name == event->name) return true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return false;
+  }
+
+ private:
+  int fd_;
+};
+
+// Starts the built varnick-cli with its output thrown away.
+pid_t StartCli(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(VARNICK_CLI_PATH)};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    ::execv(VARNICK_CLI_PATH, argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+#endif
+
+TEST(IconImportKilled, LeavesAllTheNewFramesOrNoneAndNothingBehind) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no forked child to kill part-way on Windows";
+#else
+  TempDir dir;
+  const std::string target = dir / "target.gxe", file = dir / "anim.gif";
+  // 1,024 new frames into a file of 1,100: one write of a mebibyte, which
+  // the kernel takes in pieces that a kill can fall between.
+  std::vector<Rgba> table;
+  for (std::size_t j = 0; j < 256; ++j) table.push_back(PaletteRgba(j));
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (std::size_t k = 0; k < 1024; ++k) {
+    frames.push_back(std::vector<std::uint8_t>(1024, static_cast<std::uint8_t>(k * 7 + 3)));
+  }
+  WriteAll(file, AnimatedGif(frames, table));
+  const Bytes before = MakeGxe(Frames(1100, 9));
+  Bytes after = before;
+  for (std::uint32_t k = 0; k < 1024; ++k) after = WithFrame(after, k, Bytes(frames[k]));
+
+  OpenWatch watch(dir.path());
+  ASSERT_TRUE(watch.valid()) << "no inotify";
+  int old = 0, whole = 0;
+  std::vector<int> torn;  // the delays, in microseconds, of the kills that tore the file
+  for (int run = 0; run < 240; ++run) {
+    WriteAll(target, before);
+    watch.Drain();
+    const pid_t pid = StartCli({"icon", target, "--import", file});
+    ASSERT_GT(pid, 0);
+    const bool opened = watch.WaitForOpenOf("target.gxe", std::chrono::steady_clock::now() + std::chrono::seconds(30));
+    // Each run kills a little later after the open than the one before, up
+    // to 1.5 ms, by the clock rather than by sleeping, which could oversleep.
+    const int delay = (run % 16) * 100;
+    const auto killAt = std::chrono::steady_clock::now() + std::chrono::microseconds(delay);
+    while (std::chrono::steady_clock::now() < killAt) {
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(opened) << "the import never opened the file";
+    const Bytes now = ReadAll(target);
+    if (now == before) {
+      ++old;
+    } else if (now == after) {
+      ++whole;
+    } else {
+      torn.push_back(delay);
+    }
+  }
+  EXPECT_TRUE(torn.empty()) << torn.size() << " of 240 kills left a mix of new and old frames (" << old
+                            << " all old, " << whole << " all new); the first at " << torn.front() << " us";
+
+  const RunResult next = RunCli({"icon", target, "--import", file});
+  EXPECT_EQ(next.exitStatus, 0) << next.err;
+  EXPECT_EQ(ReadAll(target), after);
+  EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"anim.gif", "target.gxe"}));
+#endif
 }
 
 // A top-down bitmap (negative height) is as valid as a bottom-up one.
