@@ -42,6 +42,13 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   # C convention would leave the caller's stack 4 bytes a parameter off; the
   # linker would quietly tie the two names together. It refuses instead.
   add_link_options(-Wl,--disable-stdcall-fixup)
+  # Floating point in SSE2 registers, as on x86-64, not on the x87 stack: the
+  # x87 keeps 80-bit intermediates and rounds them only when it spills, so
+  # the colour mapping of an icon import could choose another palette entry
+  # for a colour near a tie than the 64-bit and Linux programs do. Every
+  # processor that runs 32-bit Windows 8 or later has SSE2, and so has nearly
+  # every one that runs Vista.
+  add_compile_options(-msse2 -mfpmath=sse)
 else()
   set(VARNICK_WINDOWS_ARCH x64)
   set(VARNICK_MANIFEST_ARCH amd64)

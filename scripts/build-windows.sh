@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-compiles Varnick for Windows with mingw-w64: for 64-bit Windows into
 # build-win/, or with --arch x86 for 32-bit Windows into build-win32/. Each
-# holds the window on the Win32 widget set (varnick.exe) and varnick-cli
-# (varnick-cli.exe), with no DLL beside them. With --test, also runs their
+# holds the window on the Win32 widget set (varnick.exe), varnick-cli
+# (varnick-cli.exe) and the shell extension (varnick-shell.dll), each
+# statically linked, needing no DLL beside it. With --test, also runs their
 # tests under Wine (the 32-bit ones under 32-bit Wine): the format core, the
 # CLI, the class library's rule tables, the window and its end-to-end tests.
 #
