@@ -117,8 +117,8 @@ class WebApplication : public ApplicationPeer, public EventTarget {
     ShowIconInWindows(image);
     // The page's own icon in the browser's tab.
     val canvas = Make("canvas");
-    canvas.set("width", IndexedImage::kSide);
-    canvas.set("height", IndexedImage::kSide);
+    SetNumber(canvas, "width", IndexedImage::kSide);
+    SetNumber(canvas, "height", IndexedImage::kSide);
     DrawImage(canvas, image);
     val link = Document().call<val>("querySelector", std::string("link[rel=icon]"));
     if (link.isNull()) {

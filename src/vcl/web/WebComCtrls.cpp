@@ -16,15 +16,15 @@ using namespace vcl::peers;
 class WebTrackBar : public WebControl, public TrackBarPeer {
  public:
   explicit WebTrackBar(TrackBarSink& sink) : WebControl(Make("input", "varnick-control")), sink_(sink) {
-    Outer().set("type", std::string("range"));
-    Outer().set("step", 1);
+    SetText(Outer(), "type", "range");
+    SetNumber(Outer(), "step", 1);
     Listen("keydown pointerdown pointerup input change wheel mousedown");
   }
   void SetRange(const TrackBarState& state) override {
     state_ = state;
-    Outer().set("min", state.min);
-    Outer().set("max", state.max);
-    Outer().set("value", state.position);
+    SetNumber(Outer(), "min", state.min);
+    SetNumber(Outer(), "max", state.max);
+    SetNumber(Outer(), "value", state.position);
     ShowTicks();
   }
   void SetTicks(const TickState& ticks) override {
@@ -86,18 +86,19 @@ class WebTrackBar : public WebControl, public TrackBarPeer {
     // The tick marks as the browser draws them: a list of the positions.
     if (list_.isUndefined()) {
       list_ = Make("datalist");
-      list_.set("id", "varnick-ticks-" + std::to_string(Id()));
-      Document()["body"].call<void>("append", list_);
-      SetAttribute(Outer(), "list", list_["id"]);
+      const std::string listId = "varnick-ticks-" + std::to_string(Id());
+      SetText(list_, "id", listId);
+      Append(Document()["body"], list_);
+      SetAttribute(Outer(), "list", listId);
     }
-    list_.set("textContent", std::string());
+    SetText(list_, "textContent", std::string());
     if (ticks_.marks == TickMarks::None || ticks_.frequency <= 0) return;
     const long long count = (static_cast<long long>(state_.max) - state_.min) / ticks_.frequency;
     if (count > 200) return;  // too dense to be told apart
     for (long long k = 0; k <= count; ++k) {
       val option = Make("option");
-      option.set("value", static_cast<double>(state_.min + k * ticks_.frequency));
-      list_.call<void>("append", option);
+      SetNumber(option, "value", static_cast<double>(state_.min + k * ticks_.frequency));
+      Append(list_, option);
     }
   }
 

@@ -22,27 +22,107 @@
 
 namespace vcl::web {
 
+namespace {
+
+EM_JS(emscripten::EM_VAL, varnick_make, (const char* tag, const char* className), {
+  const element = document.createElement(UTF8ToString(tag));
+  if (className) element.className = UTF8ToString(className);
+  return Emval.toHandle(element);
+});
+
+EM_JS(void, varnick_style, (emscripten::EM_VAL element, const char* property, const char* value), {
+  Emval.toValue(element).style.setProperty(UTF8ToString(property), UTF8ToString(value));
+});
+
+EM_JS(void, varnick_place, (emscripten::EM_VAL element, int left, int top, int width, int height), {
+  const style = Emval.toValue(element).style;
+  style.setProperty('left', left + 'px');
+  style.setProperty('top', top + 'px');
+  style.setProperty('width', width + 'px');
+  style.setProperty('height', height + 'px');
+});
+
+EM_JS(void, varnick_set_attribute, (emscripten::EM_VAL element, const char* name, const char* value), {
+  Emval.toValue(element).setAttribute(UTF8ToString(name), UTF8ToString(value));
+});
+
+// A text of `length` bytes of UTF-8, which may hold a null character.
+EM_JS(void, varnick_set_text, (emscripten::EM_VAL element, const char* property, const char* value, int length), {
+  Emval.toValue(element)[UTF8ToString(property)] = UTF8Decoder.decode(HEAPU8.subarray(value, value + length));
+});
+
+EM_JS(void, varnick_set_number, (emscripten::EM_VAL element, const char* property, double value), {
+  Emval.toValue(element)[UTF8ToString(property)] = value;
+});
+
+EM_JS(void, varnick_set_flag, (emscripten::EM_VAL element, const char* property, bool value), {
+  Emval.toValue(element)[UTF8ToString(property)] = !!value;
+});
+
+// The caption's text: `before` and `after` plain, `key` underlined (when
+// not empty); `length` gives each its length in bytes.
+EM_JS(void, varnick_show_caption, (emscripten::EM_VAL element, const char* before, const char* key, const char* after,
+                                   const int* length), {
+  const node = Emval.toValue(element);
+  const text = function(start, k) { return UTF8Decoder.decode(HEAPU8.subarray(start, start + HEAP32[(length >> 2) + k])); };
+  node.textContent = "";
+  if (!HEAP32[(length >> 2) + 1]) {
+    node.textContent = text(before, 0);
+    return;
+  }
+  const underlined = document.createElement('u');
+  underlined.textContent = text(key, 1);
+  node.append(text(before, 0), underlined, text(after, 2));
+});
+
+// Enables or disables the element the user works with, and greys the one
+// that is placed.
+EM_JS(void, varnick_enable, (emscripten::EM_VAL inner, emscripten::EM_VAL outer, bool enabled), {
+  Emval.toValue(inner).disabled = !enabled;
+  Emval.toValue(outer).classList.toggle('varnick-disabled', !enabled);
+});
+
+EM_JS(void, varnick_append, (emscripten::EM_VAL parent, emscripten::EM_VAL child), {
+  Emval.toValue(parent).append(Emval.toValue(child));
+});
+
+}  // namespace
+
 val Document() { return val::global("document"); }
 
-val Make(const char* tag, const char* className) {
-  val element = Document().call<val>("createElement", std::string(tag));
-  if (className) element.set("className", std::string(className));
-  return element;
-}
+val Make(const char* tag, const char* className) { return val::take_ownership(varnick_make(tag, className)); }
 
 void Style(const val& element, const char* property, const std::string& value) {
-  element["style"].call<void>("setProperty", std::string(property), value);
+  varnick_style(element.as_handle(), property, value.c_str());
 }
 
 std::string Px(int value) { return std::to_string(value) + "px"; }
 
+void Place(const val& element, int left, int top, int width, int height) {
+  varnick_place(element.as_handle(), left, top, width, height);
+}
+
 void SetAttribute(const val& element, const char* name, const std::string& value) {
-  element.call<void>("setAttribute", std::string(name), value);
+  varnick_set_attribute(element.as_handle(), name, value.c_str());
 }
 
 void SetAttribute(const val& element, const char* name, const val& value) {
   element.call<void>("setAttribute", std::string(name), value);
 }
+
+void SetText(const val& element, const char* property, const std::string& value) {
+  varnick_set_text(element.as_handle(), property, value.data(), static_cast<int>(value.size()));
+}
+
+void SetNumber(const val& element, const char* property, double value) {
+  varnick_set_number(element.as_handle(), property, value);
+}
+
+void SetFlag(const val& element, const char* property, bool value) {
+  varnick_set_flag(element.as_handle(), property, value);
+}
+
+void Append(const val& parent, const val& child) { varnick_append(parent.as_handle(), child.as_handle()); }
 
 std::map<int, EventTarget*>& Targets() {
   static std::map<int, EventTarget*> targets;
@@ -112,7 +192,7 @@ namespace vcl::web {
 using namespace vcl::peers;
 
 WebControl::WebControl(val element) : element_(std::move(element)), id_(Register(this)) {
-  element_.set("id", ElementId(id_));
+  SetText(element_, "id", ElementId(id_));
 }
 
 WebControl::~WebControl() {
@@ -122,23 +202,17 @@ WebControl::~WebControl() {
 
 void WebControl::SetParent(ControlPeer* parent) {
   if (auto* web = dynamic_cast<WebControl*>(parent)) {
-    web->ClientArea().call<void>("appendChild", element_);
+    Append(web->ClientArea(), element_);
   } else {
     element_.call<void>("remove");
   }
 }
 
-void WebControl::SetBounds(const Rect& bounds) {
-  Style(element_, "left", Px(bounds.left));
-  Style(element_, "top", Px(bounds.top));
-  Style(element_, "width", Px(bounds.width));
-  Style(element_, "height", Px(bounds.height));
-}
+void WebControl::SetBounds(const Rect& bounds) { Place(element_, bounds.left, bounds.top, bounds.width, bounds.height); }
 
 void WebControl::SetEnabled(bool enabled) {
   enabled_ = enabled;
-  Inner().set("disabled", !enabled);
-  element_["classList"].call<void>("toggle", std::string("varnick-disabled"), !enabled);
+  varnick_enable(Inner().as_handle(), element_.as_handle(), enabled);
 }
 
 void WebControl::SetVisible(bool visible) { Style(element_, "display", visible ? "" : "none"); }
@@ -167,12 +241,12 @@ void WebControl::SetFont(const FontSpec& font) {
 
 void WebControl::SetFocusPolicy(FocusPolicy policy) {
   policy_ = policy;
-  Inner().set("tabIndex", policy == FocusPolicy::TabAndClick ? tabIndex_ : -1);
+  SetNumber(Inner(), "tabIndex", policy == FocusPolicy::TabAndClick ? tabIndex_ : -1);
 }
 
 void WebControl::SetTabIndex(int index) {
   tabIndex_ = index;
-  if (policy_ == FocusPolicy::TabAndClick) Inner().set("tabIndex", index);
+  if (policy_ == FocusPolicy::TabAndClick) SetNumber(Inner(), "tabIndex", index);
 }
 
 void WebControl::SetAccessibleName(const std::string& name) {
@@ -184,11 +258,12 @@ void WebControl::HandleEvent(const std::string& type, const val& event) {
   if (type == "mousedown" && policy_ == FocusPolicy::None) event.call<void>("preventDefault");
 }
 
-char32_t ShowCaption(val element, const std::string& caption, bool accessKey) {
-  element.set("textContent", std::string());
+char32_t ShowCaption(const val& element, const std::string& caption, bool accessKey) {
   const char32_t key = accessKey ? text::AccessKey(caption) : 0;
   if (!key) {
-    element.set("textContent", accessKey ? text::StripAccessKey(caption) : caption);
+    const std::string shown = accessKey ? text::StripAccessKey(caption) : caption;
+    const int length[3] = {static_cast<int>(shown.size()), 0, 0};
+    varnick_show_caption(element.as_handle(), shown.data(), nullptr, nullptr, length);
     return 0;
   }
   // The key's mark is the first '&' that is not doubled; the key is the
@@ -197,11 +272,12 @@ char32_t ShowCaption(val element, const std::string& caption, bool accessKey) {
   while (caption[mark] != '&' || caption[mark + 1] == '&') mark += caption[mark] == '&' ? 2 : 1;
   std::size_t after = mark + 1;
   platform::DecodeUtf8(caption, after);
-  element.call<void>("append", text::StripAccessKey(caption.substr(0, mark)));
-  val underlined = Make("u");
-  underlined.set("textContent", caption.substr(mark + 1, after - mark - 1));
-  element.call<void>("append", underlined);
-  element.call<void>("append", text::StripAccessKey(caption.substr(after)));
+  const std::string before = text::StripAccessKey(caption.substr(0, mark));
+  const std::string underlined = caption.substr(mark + 1, after - mark - 1);
+  const std::string rest = text::StripAccessKey(caption.substr(after));
+  const int length[3] = {static_cast<int>(before.size()), static_cast<int>(underlined.size()),
+                         static_cast<int>(rest.size())};
+  varnick_show_caption(element.as_handle(), before.data(), underlined.data(), rest.data(), length);
   return key < 0x80 ? static_cast<char32_t>(std::tolower(static_cast<int>(key))) : key;
 }
 

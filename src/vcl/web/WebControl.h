@@ -25,13 +25,28 @@ using emscripten::val;
 
 // The page's document; a new element of it with the given class names; a
 // style property of an element; a length in CSS pixels.
+//
+// The helpers below each reach the page in one call from the program: the
+// window is built of some hundred elements and settings at start, and a
+// call through val costs several crossings between the program and the
+// page (the name, each argument, each handle made and freed).
 val Document();
 val Make(const char* tag, const char* className = nullptr);
 void Style(const val& element, const char* property, const std::string& value);
 std::string Px(int value);
+// Places an element: its left, top, width and height in CSS pixels.
+void Place(const val& element, int left, int top, int width, int height);
 // An attribute of an element.
 void SetAttribute(const val& element, const char* name, const std::string& value);
 void SetAttribute(const val& element, const char* name, const val& value);
+// A property of an element that holds a text (its id, type, textContent).
+void SetText(const val& element, const char* property, const std::string& value);
+// A property of an element that holds a number (tabIndex, width) or a flag
+// (disabled, checked, hidden).
+void SetNumber(const val& element, const char* property, double value);
+void SetFlag(const val& element, const char* property, bool value);
+// Puts `child` at the end of `parent`'s children.
+void Append(const val& parent, const val& child);
 
 // What the page's listeners call back: a peer, the application or a timer.
 class EventTarget {
@@ -65,10 +80,10 @@ class WebControl : public virtual peers::ControlPeer, public EventTarget {
   WebControl& operator=(const WebControl&) = delete;
 
   // The outermost element, which is placed; the one the user works with.
-  val Outer() const { return element_; }
-  virtual val Inner() const { return element_; }
+  const val& Outer() const { return element_; }
+  virtual const val& Inner() const { return element_; }
   // Where the elements of child controls go.
-  virtual val ClientArea() const { return element_; }
+  virtual const val& ClientArea() const { return element_; }
   int Id() const { return id_; }
 
   void SetParent(peers::ControlPeer* parent) override;
@@ -107,7 +122,7 @@ class WebControl : public virtual peers::ControlPeer, public EventTarget {
 
 // The caption's text with the access key's letter underlined, into
 // `element`; the letter (lower case), or 0 for none.
-char32_t ShowCaption(val element, const std::string& caption, bool accessKey);
+char32_t ShowCaption(const val& element, const std::string& caption, bool accessKey);
 
 // Draws a picture into a canvas of its size.
 void DrawImage(const val& canvas, const peers::IndexedImage& image);

@@ -1,5 +1,7 @@
 // The picture and the timer on the page: a <canvas> the picture is drawn
 // into, and the browser's interval timer.
+#include <emscripten.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,8 +16,8 @@ using namespace vcl::peers;
 class WebImage : public WebControl, public ImagePeer {
  public:
   WebImage() : WebControl(Make("canvas", "varnick-control")) {
-    Outer().set("width", IndexedImage::kSide);
-    Outer().set("height", IndexedImage::kSide);
+    SetNumber(Outer(), "width", IndexedImage::kSide);
+    SetNumber(Outer(), "height", IndexedImage::kSide);
     SetAttribute(Outer(), "role", "img");
   }
   void ShowImage(const IndexedImage& image) override { DrawImage(Outer(), image); }
@@ -53,6 +55,12 @@ class WebTimer : public TimerPeer, public EventTarget {
   int interval_ = 0;
 };
 
+// Puts the picture's RGBA bytes into the canvas.
+EM_JS(void, varnick_draw_image, (emscripten::EM_VAL canvas, const std::uint8_t* rgba, int side), {
+  const data = new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + side * side * 4)), side, side);
+  Emval.toValue(canvas).getContext('2d').putImageData(data, 0, 0);
+});
+
 }  // namespace
 
 void DrawImage(const val& canvas, const IndexedImage& image) {
@@ -64,9 +72,7 @@ void DrawImage(const val& canvas, const IndexedImage& image) {
     rgba[k * 4 + 2] = static_cast<std::uint8_t>(colour);
     rgba[k * 4 + 3] = 255;
   }
-  val bytes = val::global("Uint8ClampedArray").new_(val(emscripten::typed_memory_view(rgba.size(), rgba.data())));
-  val data = val::global("ImageData").new_(bytes, IndexedImage::kSide, IndexedImage::kSide);
-  canvas.call<val>("getContext", std::string("2d")).call<void>("putImageData", data, 0, 0);
+  varnick_draw_image(canvas.as_handle(), rgba.data(), IndexedImage::kSide);
 }
 
 std::unique_ptr<peers::ImagePeer> MakeImage() { return std::make_unique<WebImage>(); }

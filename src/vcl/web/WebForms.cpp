@@ -33,24 +33,25 @@ class WebForm : public WebControl, public FormPeer {
       : WebControl(Make("div", "varnick-window")), sink_(sink), title_(Make("div", "varnick-titlebar")),
         icon_(Make("canvas")), caption_(Make("span")), client_(Make("div", "varnick-client")) {
     SetAttribute(Outer(), "role", "application");
-    icon_.set("width", IndexedImage::kSide);
-    icon_.set("height", IndexedImage::kSide);
+    SetNumber(icon_, "width", IndexedImage::kSide);
+    SetNumber(icon_, "height", IndexedImage::kSide);
     SetAttribute(icon_, "aria-hidden", "true");
-    caption_.set("id", Outer()["id"].as<std::string>() + "-caption");
-    SetAttribute(Outer(), "aria-labelledby", caption_["id"]);
-    title_.call<void>("append", icon_);
-    title_.call<void>("append", caption_);
-    Outer().call<void>("append", title_);
-    Outer().call<void>("append", client_);
+    const std::string captionId = ElementId(Id()) + "-caption";
+    SetText(caption_, "id", captionId);
+    SetAttribute(Outer(), "aria-labelledby", captionId);
+    Append(title_, icon_);
+    Append(title_, caption_);
+    Append(Outer(), title_);
+    Append(Outer(), client_);
     Style(Outer(), "display", "none");
-    Document()["body"].call<void>("append", Outer());
+    Append(Document()["body"], Outer());
     ShowIcon();
     Listen("keydown keyup dragover drop");
     Forms().push_back(this);
   }
   ~WebForm() override { std::erase(Forms(), this); }
 
-  val ClientArea() const override { return client_; }
+  const val& ClientArea() const override { return client_; }
   void ShowIcon() {
     if (ApplicationIcon()) DrawImage(icon_, *ApplicationIcon());
   }
@@ -71,7 +72,7 @@ class WebForm : public WebControl, public FormPeer {
     }
     visible_ = visible;
   }
-  void SetCaption(const std::string& caption) override { caption_.set("textContent", caption); }
+  void SetCaption(const std::string& caption) override { SetText(caption_, "textContent", caption); }
   void SetClientSize(Size size) override {
     Style(client_, "width", Px(size.width));
     Style(client_, "height", Px(size.height));

@@ -15,13 +15,13 @@ using namespace vcl::peers;
 
 WebMenuItem::WebMenuItem(MenuItemSink& sink) : sink_(sink), holder_(Make("div")), button_(Make("button")) {
   id_ = Register(this);
-  button_.set("type", std::string("button"));
-  button_.set("id", ElementId(id_));
+  SetText(button_, "type", "button");
+  SetText(button_, "id", ElementId(id_));
   SetAttribute(button_, "role", "menuitem");
   // A desktop's menus are not in the Tab key's chain: Alt, F10 and the
   // access keys reach them.
-  button_.set("tabIndex", -1);
-  holder_.call<void>("append", button_);
+  SetNumber(button_, "tabIndex", -1);
+  Append(holder_, button_);
   Listen(button_, id_, "click keydown");
 }
 
@@ -36,12 +36,12 @@ void WebMenuItem::Add(MenuItemPeer& item) {
   if (menu_.isUndefined()) {
     menu_ = Make("div", "varnick-menu");
     SetAttribute(menu_, "role", "menu");
-    menu_.set("hidden", true);
+    SetFlag(menu_, "hidden", true);
     SetAttribute(button_, "aria-haspopup", "menu");
-    holder_.call<void>("append", menu_);
+    Append(holder_, menu_);
   }
   auto& web = static_cast<WebMenuItem&>(item);
-  menu_.call<void>("append", web.holder_);
+  Append(menu_, web.holder_);
   web.parent_ = this;
   items_.push_back(&web);
 }
@@ -160,7 +160,7 @@ void WebMainMenu::Enter() {
 
 void WebMainMenu::Add(MenuItemPeer& item) {
   auto& web = static_cast<WebMenuItem&>(item);
-  bar_.call<void>("append", web.Holder());
+  Append(bar_, web.Holder());
   items_.push_back(&web);
 }
 

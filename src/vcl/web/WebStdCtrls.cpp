@@ -1,6 +1,7 @@
 // The standard controls on the page: the button, the check box, the edit
 // box, the label and the group box, each on its HTML element.
-#include <cmath>
+#include <emscripten.h>
+
 #include <string>
 
 #include "vcl/Text.h"
@@ -11,10 +12,21 @@ namespace {
 
 using namespace vcl::peers;
 
+// The width and height of a text in the font the element shows, measured
+// on a canvas of the page's own, in one call from the program.
+EM_JS(void, varnick_text_extent, (emscripten::EM_VAL element, const char* text, int length, int* extent), {
+  if (!Module.varnickMeasure) Module.varnickMeasure = document.createElement("canvas").getContext("2d");
+  const context = Module.varnickMeasure;
+  context.font = getComputedStyle(Emval.toValue(element)).font || "11px sans-serif";
+  const metrics = context.measureText(UTF8Decoder.decode(HEAPU8.subarray(text, text + length)));
+  HEAP32[extent >> 2] = Math.ceil(metrics.width);
+  HEAP32[(extent >> 2) + 1] = Math.ceil(metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent);
+});
+
 class WebButton : public WebControl, public ButtonPeer {
  public:
   explicit WebButton(ButtonSink& sink) : WebControl(Make("button", "varnick-control")), sink_(sink) {
-    Outer().set("type", std::string("button"));
+    SetText(Outer(), "type", "button");
     Listen("click keydown mousedown");
   }
   void SetCaption(const std::string& caption) override { accessKey_ = ShowCaption(Outer(), caption, true); }
@@ -43,14 +55,14 @@ class WebCheckBox : public WebControl, public CheckBoxPeer {
   explicit WebCheckBox(CheckBoxSink& sink)
       : WebControl(Make("label", "varnick-control varnick-check")), sink_(sink), input_(Make("input")),
         caption_(Make("span")) {
-    input_.set("type", std::string("checkbox"));
-    Outer().call<void>("append", input_);
-    Outer().call<void>("append", caption_);
+    SetText(input_, "type", "checkbox");
+    Append(Outer(), input_);
+    Append(Outer(), caption_);
     Listen("change mousedown");
   }
-  val Inner() const override { return input_; }
+  const val& Inner() const override { return input_; }
   void SetCaption(const std::string& caption) override { accessKey_ = ShowCaption(caption_, caption, true); }
-  void SetChecked(bool checked) override { input_.set("checked", checked); }
+  void SetChecked(bool checked) override { SetFlag(input_, "checked", checked); }
   bool AccessKeyPressed() override {
     sink_.AccessKeyPressed();
     return true;
@@ -69,12 +81,12 @@ class WebCheckBox : public WebControl, public CheckBoxPeer {
 class WebEdit : public WebControl, public EditPeer {
  public:
   explicit WebEdit(EditSink& sink) : WebControl(Make("input", "varnick-control")), sink_(sink) {
-    Outer().set("type", std::string("text"));
-    Outer().set("spellcheck", false);
+    web::SetText(Outer(), "type", "text");
+    SetFlag(Outer(), "spellcheck", false);
     SetAttribute(Outer(), "autocomplete", "off");
     Listen("input mousedown");
   }
-  void SetText(const std::string& text) override { Outer().set("value", text); }
+  void SetText(const std::string& text) override { web::SetText(Outer(), "value", text); }
   void SetFocus(bool byAccessKey) override {
     WebControl::SetFocus(byAccessKey);
     if (byAccessKey) Outer().call<void>("select");
@@ -88,7 +100,7 @@ class WebEdit : public WebControl, public EditPeer {
     const std::string beforeCaret = value.call<val>("slice", 0, Outer()["selectionEnd"]).as<std::string>();
     const EditAnswer answer = sink_.UserEdited(typed, text::CharacterCount(beforeCaret));
     if (answer.text == typed) return;
-    Outer().set("value", answer.text);
+    web::SetText(Outer(), "value", answer.text);
     const int caret = val(text::FirstCharacters(answer.text, answer.caret))["length"].as<int>();
     Outer().call<void>("setSelectionRange", caret, caret);
   }
@@ -106,21 +118,15 @@ class WebLabel : public WebControl, public LabelPeer {
   void SetFocusControl(ControlPeer* control) override {
     focusControl_ = dynamic_cast<WebControl*>(control);
     if (focusControl_) {
-      Outer().set("htmlFor", focusControl_->Inner()["id"]);
+      SetText(Outer(), "htmlFor", focusControl_->Inner()["id"].as<std::string>());
     } else {
       Outer().call<void>("removeAttribute", std::string("for"));
     }
   }
   Size TextExtent(const std::string& text) const override {
-    static val canvas = Make("canvas");
-    val context = canvas.call<val>("getContext", std::string("2d"));
-    const val style = val::global("getComputedStyle")(Outer());
-    std::string font = style["font"].as<std::string>();
-    if (font.empty()) font = "11px sans-serif";
-    context.set("font", font);
-    const val metrics = context.call<val>("measureText", text);
-    const double height = metrics["fontBoundingBoxAscent"].as<double>() + metrics["fontBoundingBoxDescent"].as<double>();
-    return Size{static_cast<int>(std::ceil(metrics["width"].as<double>())), static_cast<int>(std::ceil(height))};
+    int extent[2] = {0, 0};
+    varnick_text_extent(Outer().as_handle(), text.data(), static_cast<int>(text.size()), extent);
+    return Size{extent[0], extent[1]};
   }
   // A label's key is there only while it names a control.
   bool AccessKeyPressed() override {
@@ -139,13 +145,14 @@ class WebGroupBox : public WebControl, public GroupBoxPeer {
   WebGroupBox() : WebControl(Make("div", "varnick-control varnick-group")), caption_(Make("span", "varnick-caption")),
                   inside_(Make("div", "varnick-inside")) {
     SetAttribute(Outer(), "role", "group");
-    caption_.set("id", Outer()["id"].as<std::string>() + "-caption");
-    SetAttribute(Outer(), "aria-labelledby", caption_["id"]);
-    Outer().call<void>("append", caption_);
-    Outer().call<void>("append", inside_);
+    const std::string captionId = ElementId(Id()) + "-caption";
+    SetText(caption_, "id", captionId);
+    SetAttribute(Outer(), "aria-labelledby", captionId);
+    Append(Outer(), caption_);
+    Append(Outer(), inside_);
   }
-  val ClientArea() const override { return inside_; }
-  void SetCaption(const std::string& caption) override { caption_.set("textContent", caption); }
+  const val& ClientArea() const override { return inside_; }
+  void SetCaption(const std::string& caption) override { SetText(caption_, "textContent", caption); }
 
  private:
   val caption_;
