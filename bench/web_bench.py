@@ -13,7 +13,9 @@ run, alternating, and reports the medians and their ratio:
   save:   Save of the 108-byte header into each of the two files, from the
           Yes to "Save Header To Existing File?" to the status line: the
           browser's writable stream copies the whole file and puts the copy
-          in its place, so this grows with the file.
+          in its place, so this grows with the file; and the disk space the
+          1 GiB file takes before and after (the copy of a sparse file is
+          written out in full).
 
 Usage: bench/web_bench.py [build-web/site] [runs]   (default 15 runs)
 Run by hand; the 1 GiB file is sparse, in the browser's private storage of a
@@ -21,6 +23,7 @@ throw-away profile.
 """
 import functools
 import http.server
+import os
 import statistics
 import sys
 import tempfile
@@ -65,10 +68,22 @@ def median_ms(values):
     return statistics.median(values)
 
 
+def allocated_large_files(profile):
+    """The bytes on the disk of each file of 1 GiB or more in the private
+    storage of the browser's profile."""
+    sizes = []
+    for root, _, files in os.walk(os.path.join(profile, 'Default', 'File System')):
+        for name in files:
+            status = os.stat(os.path.join(root, name))
+            if status.st_size >= 1 << 30:
+                sizes.append(status.st_blocks * 512)
+    return sizes
+
+
 def main():
     site = Path(sys.argv[1] if len(sys.argv) > 1 else 'build-web/site').resolve()
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
-    with tempfile.TemporaryDirectory() as folder:
+    with tempfile.TemporaryDirectory() as folder, tempfile.TemporaryDirectory() as profile:
         (Path(folder) / 'bare.html').write_text(BARE)
         for name in ['index.html', 'varnick.js', 'varnick.wasm']:
             (Path(folder) / name).symlink_to(site / name)
@@ -82,7 +97,8 @@ def main():
         base = 'http://127.0.0.1:%d/' % server.server_port
         options = webdriver.ChromeOptions()
         options.binary_location = '/usr/bin/chromium'
-        for argument in ['--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=900,600']:
+        for argument in ['--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=900,600',
+                         '--user-data-dir=' + profile]:
             options.add_argument(argument)
         browser = webdriver.Chrome(options=options, service=Service('/usr/bin/chromedriver'))
         browser.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': READY})
@@ -177,9 +193,11 @@ def main():
             });
           });"""
         saves = {'big': [], 'small': []}
+        before = allocated_large_files(profile)
         for _ in range(3):  # each Save of the large file writes 1 GiB to the disk
             for which in ['big', 'small']:
                 saves[which].append(browser.execute_async_script(save, which))
+        after = allocated_large_files(profile)
         browser.quit()
         server.shutdown()
 
@@ -188,6 +206,8 @@ def main():
     for name, values in [('load', loads), ('frame read', frames), ('save in place', saves)]:
         big, small = median_ms(values['big']), median_ms(values['small'])
         print('%s: 1 GiB file %.1f ms, 3 KiB file %.1f ms, ratio %.2f' % (name, big, small, big / small))
+    print('1 GiB file on the disk: %s before Save, %s after' %
+          ('+'.join('%d KiB' % (size >> 10) for size in before), '+'.join('%d KiB' % (size >> 10) for size in after)))
     sizes = []
     import gzip
     for path in sorted(site.iterdir()):
