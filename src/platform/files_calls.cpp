@@ -1,7 +1,7 @@
-// The file routines that POSIX and Windows write the same way above their
-// own calls (files_shared.h): reads and writes that go on until done, Create,
-// and the one sync with its observer. The page's files (files_web.cpp) keep
-// their own, for their picked files.
+// The file routines that every system writes the same way above its own
+// calls (files_shared.h): reads and writes that go on until done, Create,
+// Reserve, and the one sync with its observer. The browser's calls
+// (files_web.cpp) set its picked files apart from its memory file system.
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -63,6 +63,7 @@ std::int64_t Write(FileHandle handle, const void* buffer, std::int64_t count) {
 }
 
 FileHandle Create(const std::string& path, bool* createdNew) {
+  if (!shared::MayCreate(path)) return kInvalidHandle;
   // First try to make a new file, so we know whether the file is ours;
   // otherwise open the existing one and empty it only once it is held.
   // (Windows' CREATE_ALWAYS and TRUNCATE_EXISTING, or O_TRUNC, would empty
@@ -80,6 +81,14 @@ FileHandle Create(const std::string& path, bool* createdNew) {
   }
   if (createdNew) *createdNew = isNew;
   return handle;
+}
+
+bool Reserve(FileHandle handle, std::int64_t offset, std::int64_t count) {
+  if (handle == kInvalidHandle || offset < 0 || count < 0) {
+    errno = EINVAL;
+    return false;
+  }
+  return count == 0 || shared::Allocate(handle, offset, count);
 }
 
 }  // namespace platform

@@ -19,14 +19,15 @@
 #include <utility>
 
 #include "files_shared.h"
+#include "posix_calls.h"
 
 namespace platform {
 namespace {
 
+using posix::IdFromStat;
+
 // Opens without blocking: a FIFO would otherwise hang the window.
-int OpenDescriptor(const std::string& path, int flags) {
-  return ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-}
+constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY;
 
 // How an open holds its file against other opens.
 enum class HoldKind {
@@ -62,15 +63,7 @@ bool Hold(int fd, HoldKind kind, std::int64_t* length = nullptr) {
 }
 
 FileHandle OpenHeld(const std::string& path, int flags, HoldKind kind, std::int64_t* length = nullptr) {
-  const int fd = OpenDescriptor(path, flags);
-  if (fd < 0) return kInvalidHandle;
-  if (!Hold(fd, kind, length)) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return kInvalidHandle;
-  }
-  return fd;
+  return posix::OpenHeld(path, flags | kOpenFlags, [&](int fd) { return Hold(fd, kind, length); });
 }
 
 FileHandle OpenHeld(const std::string& path, int flags) {
@@ -79,28 +72,11 @@ FileHandle OpenHeld(const std::string& path, int flags) {
 
 }  // namespace
 
-bool shared::Flush(FileHandle fd) {
-  // A folder opened read-only can be synced all the same; EINVAL means the
-  // object cannot be synced at all (a pipe, a special file), which for a
-  // folder on some file systems just means there is nothing to flush.
-  while (::fsync(fd) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
-}
+bool shared::Flush(FileHandle fd) { return posix::Flush(fd); }
 
 namespace {
 
-FileId IdFromStat(const struct stat& st) {
-  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-// The folder part and the name part of a path ("." for a bare name).
-std::pair<std::string, std::string> SplitPath(const std::string& path) {
-  const std::size_t start = shared::NameStart(std::string_view(path));
-  if (start == 0) return {".", path};
-  return {start == 1 ? "/" : path.substr(0, start - 1), path.substr(start)};
-}
+using shared::SplitPath;
 
 // Where a chain of symbolic links at path ends: the path of the file a write
 // to path would reach, which need not exist yet. std::nullopt for a loop.
@@ -205,29 +181,20 @@ FileHandle OpenReadWrite(const std::string& path) { return OpenHeld(path, O_RDWR
 
 // Removes the file again should the hold fail, so a failed create leaves nothing.
 FileHandle CreateNew(const std::string& path) {
-  const int fd = OpenDescriptor(path, O_RDWR | O_CREAT | O_EXCL);
-  if (fd < 0) return kInvalidHandle;
-  if (!Hold(fd, HoldKind::ReadWrite)) {
-    ::close(fd);
-    ::unlink(path.c_str());
-    return kInvalidHandle;
-  }
-  return fd;
+  return posix::CreateHeld(path, O_RDWR | kOpenFlags, [](int fd) { return Hold(fd, HoldKind::ReadWrite); });
 }
 
-bool shared::Truncate(FileHandle handle) { return ::ftruncate(handle, 0) == 0; }
+bool shared::Truncate(FileHandle handle) { return posix::Truncate(handle); }
 
 std::int64_t shared::ReadCall(FileHandle handle, void* buffer, std::int64_t count) {
-  const ssize_t n = ::read(handle, buffer, static_cast<size_t>(count));
-  if (n < 0) return errno == EINTR ? kCallInterrupted : kCallFailed;
-  return n;
+  return posix::ReadCall(handle, buffer, count);
 }
 
 std::int64_t shared::WriteCall(FileHandle handle, const void* buffer, std::int64_t count) {
-  const ssize_t n = ::write(handle, buffer, static_cast<size_t>(count));
-  if (n < 0) return errno == EINTR ? kCallInterrupted : kCallFailed;
-  return n;
+  return posix::WriteCall(handle, buffer, count);
 }
+
+bool shared::MayCreate(const std::string&) { return true; }
 
 std::int64_t CopyBytes(FileHandle source, FileHandle target, std::int64_t count) {
   if (source == kInvalidHandle || target == kInvalidHandle || count < 0) return -1;
@@ -250,28 +217,18 @@ std::int64_t CopyBytes(FileHandle source, FileHandle target, std::int64_t count)
 }
 
 std::int64_t Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) {
-  if (handle == kInvalidHandle) return -1;
-  const off_t pos = ::lseek(handle, static_cast<off_t>(offset), origin == SeekOrigin::Begin ? SEEK_SET : SEEK_END);
-  return pos < 0 ? -1 : static_cast<std::int64_t>(pos);
+  return handle == kInvalidHandle ? -1 : posix::Seek(handle, offset, origin);
 }
 
 void Close(FileHandle handle) {
   if (handle != kInvalidHandle) ::close(handle);  // closing drops the flock too
 }
 
-bool FileExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
+bool FileExists(const std::string& path) { return posix::FileExists(path); }
 
 bool Remove(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
-bool Reserve(FileHandle handle, std::int64_t offset, std::int64_t count) {
-  if (handle == kInvalidHandle || offset < 0 || count < 0) {
-    errno = EINVAL;
-    return false;
-  }
-  if (count == 0) return true;
+bool shared::Allocate(FileHandle handle, std::int64_t offset, std::int64_t count) {
   struct rlimit limit {};
   if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
       static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(count) > limit.rlim_cur) {
@@ -292,26 +249,15 @@ bool Reserve(FileHandle handle, std::int64_t offset, std::int64_t count) {
 void TreatFileSizeLimitAsWriteError() { std::signal(SIGXFSZ, SIG_IGN); }
 
 std::optional<FileId> IdOf(FileHandle handle) {
-  struct stat st {};
-  if (handle == kInvalidHandle || ::fstat(handle, &st) != 0) return std::nullopt;
-  return IdFromStat(st);
+  if (handle == kInvalidHandle) return std::nullopt;
+  return posix::IdOf(handle);
 }
 
-std::optional<FileId> IdAt(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-  return IdFromStat(st);
-}
+std::optional<FileId> IdAt(const std::string& path) { return posix::IdAt(path); }
 
-bool NameTaken(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
+bool NameTaken(const std::string& path) { return posix::NameTaken(path); }
 
-bool RemoveIfSame(const std::string& path, const FileId& id) {
-  const std::optional<FileId> now = IdAt(path);
-  return now && *now == id && ::unlink(path.c_str()) == 0;
-}
+bool RemoveIfSame(const std::string& path, const FileId& id) { return posix::RemoveIfSame(path, id); }
 
 // ---- StagedFile -------------------------------------------------------------
 //
@@ -520,11 +466,9 @@ PathKind KindOf(const std::string& path) {
   return PathKind::Other;
 }
 
-bool MayOpen(const std::string& path, bool write) {
-  return ::access(path.c_str(), write ? (R_OK | W_OK) : R_OK) == 0;
-}
+bool MayOpen(const std::string& path, bool write) { return posix::MayOpen(path, write); }
 
-bool MayCreateIn(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
+bool MayCreateIn(const std::string& folder) { return posix::MayCreateIn(folder); }
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa {}, sb {};

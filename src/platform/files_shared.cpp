@@ -150,6 +150,12 @@ bool IsAbsolutePath(const std::string& path) {
 #endif
 }
 
+std::pair<std::string, std::string> shared::SplitPath(const std::string& path) {
+  const std::size_t start = NameStart(std::string_view(path));
+  if (start == 0) return {".", path};
+  return {start == 1 ? "/" : path.substr(0, start - 1), path.substr(start)};
+}
+
 std::string ParentPath(const std::string& path) {
   const std::size_t root = RootLength(path);
   std::size_t end = std::max(root, shared::NameStart(std::string_view(path)));

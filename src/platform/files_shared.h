@@ -1,19 +1,19 @@
 // What the file routines of every system share: the algorithms written once
-// above the system calls (files_shared.cpp; files_calls.cpp for POSIX and
-// Windows), over the few primitives declared here that each system's file
-// gives. Not for callers outside src/platform.
+// above the system calls (files_shared.cpp, files_calls.cpp), over the few
+// primitives declared here that each system's file gives. Not for callers outside src/platform.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/files.h"
 
 namespace platform::shared {
 
-// ---- What each system gives (files_posix.cpp, files_win32.cpp) ----
+// ---- What each system gives (files_posix.cpp, files_win32.cpp, files_web.cpp) ----
 
 // What one read or write call of the system came to: the count of bytes it
 // moved (0: the file's end, or nothing moved), kCallFailed, or
@@ -29,6 +29,13 @@ bool Truncate(FileHandle handle);
 
 // Flushes the file (or folder) to the storage device, as Sync promises.
 bool Flush(FileHandle handle);
+
+// Whether Create may make or empty a file at path; errno says why not.
+bool MayCreate(const std::string& path);
+
+// Sees to it, for Reserve, that count bytes from offset (both checked, count
+// above 0) can be written without running out of space or past a limit.
+bool Allocate(FileHandle handle, std::int64_t offset, std::int64_t count);
 
 // ---- Written once (files_shared.cpp) ----
 
@@ -65,6 +72,10 @@ std::size_t NameStart(std::basic_string_view<Char> path) {
   while (start > 0 && !IsSeparator(path[start - 1])) --start;
   return start;
 }
+
+// The folder part and the name part of a path ("." for a bare name, "/"
+// for a name at the root).
+std::pair<std::string, std::string> SplitPath(const std::string& path);
 
 // The names of the temporaries of staged writes: ".NAME" + marker +
 // "PID-COUNT-STAMP.tmp", where PID is the writing process, COUNT counts the

@@ -12,8 +12,11 @@
 //
 // The picked files' registry and their open handles are in web_picked.cpp,
 // how their writes reach the page in web_writeback.cpp, and the waiting for
-// the page's promises in web_await.cpp; here are the routines of files.h and
-// the memory file system.
+// the page's promises in web_await.cpp. The algorithms every system shares
+// are in files_calls.cpp and files_shared.cpp, and the memory file system's
+// POSIX calls, the same as Linux makes them, in posix_calls.cpp; here is
+// where a routine sets a picked file apart from a file of the memory file
+// system.
 #include <emscripten.h>
 #include <emscripten/val.h>
 #include <fcntl.h>
@@ -29,6 +32,7 @@
 
 #include "files_shared.h"
 #include "platform/files.h"
+#include "posix_calls.h"
 #include "platform/web_files.h"
 #include "web_picked.h"
 
@@ -48,10 +52,6 @@ std::map<int, FileId>& MemoryOpens() {
   return opens;
 }
 
-FileId IdFromStat(const struct stat& st) {
-  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
 // Takes the exclusive hold on a freshly opened descriptor: only a regular
 // file, and only while no other open of it holds it.
 bool Hold(int fd) {
@@ -61,7 +61,7 @@ bool Hold(int fd) {
     errno = EISDIR;
     return false;
   }
-  const FileId id = IdFromStat(st);
+  const FileId id = posix::IdFromStat(st);
   for (const auto& [other, otherId] : MemoryOpens()) {
     if (otherId == id) {
       errno = EWOULDBLOCK;
@@ -72,36 +72,7 @@ bool Hold(int fd) {
   return true;
 }
 
-FileHandle OpenHeld(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return kInvalidHandle;
-  if (!Hold(fd)) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return kInvalidHandle;
-  }
-  return fd;
-}
-
-SyncObserver& Observer() {
-  static SyncObserver observer;
-  return observer;
-}
-
-bool Observed(FileHandle handle) {
-  if (Observer() && !Observer()(handle)) {
-    errno = EIO;
-    return false;
-  }
-  return true;
-}
-
-std::pair<std::string, std::string> SplitPath(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
+FileHandle OpenHeld(const std::string& path, int flags) { return posix::OpenHeld(path, flags, Hold); }
 
 }  // namespace
 
@@ -157,63 +128,29 @@ FileHandle CreateNew(const std::string& path) {
     errno = EEXIST;
     return kInvalidHandle;
   }
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return kInvalidHandle;
-  if (!Hold(fd)) {
-    ::close(fd);
-    ::unlink(path.c_str());
-    return kInvalidHandle;
-  }
-  return fd;
+  return posix::CreateHeld(path, O_RDWR, Hold);
 }
 
-FileHandle Create(const std::string& path, bool* createdNew) {
-  if (PickedId(path) >= 0) {
-    // Only a StagedFile writes a picked file whole.
-    errno = EROFS;
-    return kInvalidHandle;
-  }
-  FileHandle fd = CreateNew(path);
-  const bool isNew = fd != kInvalidHandle;
-  if (!isNew) {
-    if (errno != EEXIST) return kInvalidHandle;
-    fd = OpenHeld(path, O_RDWR);
-    if (fd == kInvalidHandle) return kInvalidHandle;
-    if (::ftruncate(fd, 0) != 0) {
-      Close(fd);
-      return kInvalidHandle;
-    }
-  }
-  if (createdNew) *createdNew = isNew;
-  return fd;
+bool shared::MayCreate(const std::string& path) {
+  if (PickedId(path) < 0) return true;
+  // Only a StagedFile writes a picked file whole.
+  errno = EROFS;
+  return false;
 }
 
-std::int64_t Read(FileHandle handle, void* buffer, std::int64_t count) {
-  if (handle == kInvalidHandle || count < 0) return -1;
+bool shared::Truncate(FileHandle handle) { return posix::Truncate(handle); }
+
+// A picked file's read gives all it has up to count at once, and so does
+// its write; the memory file system's calls could be cut short like any
+// system's, and files_calls.cpp goes on with them until done.
+std::int64_t shared::ReadCall(FileHandle handle, void* buffer, std::int64_t count) {
   if (PickedOpen* open = FindPicked(handle)) return ReadPicked(*open, buffer, count);
-  auto* out = static_cast<char*>(buffer);
-  std::int64_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::read(handle, out + done, static_cast<size_t>(count - done));
-    if (n < 0) return -1;
-    if (n == 0) break;
-    done += n;
-  }
-  return done;
+  return posix::ReadCall(handle, buffer, count);
 }
 
-std::int64_t Write(FileHandle handle, const void* buffer, std::int64_t count) {
-  if (handle == kInvalidHandle || count < 0) return -1;
+std::int64_t shared::WriteCall(FileHandle handle, const void* buffer, std::int64_t count) {
   if (PickedOpen* open = FindPicked(handle)) return WritePicked(*open, buffer, count);
-  const auto* in = static_cast<const char*>(buffer);
-  std::int64_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(handle, in + done, static_cast<size_t>(count - done));
-    if (n < 0) return done > 0 ? done : -1;
-    if (n == 0) break;
-    done += n;
-  }
-  return done;
+  return posix::WriteCall(handle, buffer, count);
 }
 
 std::int64_t CopyBytes(FileHandle source, FileHandle target, std::int64_t count) {
@@ -245,8 +182,7 @@ std::int64_t Seek(FileHandle handle, std::int64_t offset, SeekOrigin origin) {
     open->position = position;
     return position;
   }
-  const off_t pos = ::lseek(handle, static_cast<off_t>(offset), origin == SeekOrigin::Begin ? SEEK_SET : SEEK_END);
-  return pos < 0 ? -1 : static_cast<std::int64_t>(pos);
+  return posix::Seek(handle, offset, origin);
 }
 
 void Close(FileHandle handle) {
@@ -262,22 +198,16 @@ void Close(FileHandle handle) {
   ::close(handle);
 }
 
-bool Sync(FileHandle handle) {
-  if (handle == kInvalidHandle) return false;
-  if (!Observed(handle)) return false;
+// A staged picked file is written whole at its commit; one opened in place
+// gets its writes now.
+bool shared::Flush(FileHandle handle) {
   if (PickedOpen* open = FindPicked(handle)) return open->staged || FlushInPlace(*open);
-  return ::fsync(handle) == 0;
+  return posix::Flush(handle);
 }
 
-void SetSyncObserver(SyncObserver observer) { Observer() = std::move(observer); }
-
-bool Reserve(FileHandle handle, std::int64_t offset, std::int64_t count) {
-  if (handle == kInvalidHandle || offset < 0 || count < 0) {
-    errno = EINVAL;
-    return false;
-  }
-  return true;
-}
+// The memory file system has all the room the page's memory gives it, and
+// the browser sets no limit on a file's size.
+bool shared::Allocate(FileHandle, std::int64_t, std::int64_t) { return true; }
 
 // There is no file-size limit signal in the browser.
 void TreatFileSizeLimitAsWriteError() {}
@@ -287,28 +217,21 @@ std::optional<FileId> IdOf(FileHandle handle) {
   if (const PickedOpen* open = FindPicked(handle)) {
     return FileId{kPickedDevice, static_cast<std::uint64_t>(open->id)};
   }
-  struct stat st {};
-  if (::fstat(handle, &st) != 0) return std::nullopt;
-  return IdFromStat(st);
+  return posix::IdOf(handle);
 }
 
 std::optional<FileId> IdAt(const std::string& path) {
   if (const int id = PickedId(path); id >= 0) return FileId{kPickedDevice, static_cast<std::uint64_t>(id)};
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-  return IdFromStat(st);
+  return posix::IdAt(path);
 }
 
 bool NameTaken(const std::string& path) {
   if (const int id = PickedId(path); id >= 0) return !PickedFiles().at(id).file.isUndefined();
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  return posix::NameTaken(path);
 }
 
 bool RemoveIfSame(const std::string& path, const FileId& id) {
-  if (PickedId(path) >= 0) return false;
-  const std::optional<FileId> now = IdAt(path);
-  return now && *now == id && ::unlink(path.c_str()) == 0;
+  return PickedId(path) < 0 && posix::RemoveIfSame(path, id);
 }
 
 // ---- StagedFile -------------------------------------------------------------------
@@ -363,7 +286,7 @@ StagedFile::StagedFile(const std::string& path, PlaceMode mode) : state_(std::ma
     if (s.held == kInvalidHandle) return;
   }
   static std::atomic<unsigned> counter{0};
-  const auto [folder, name] = SplitPath(path);
+  const auto [folder, name] = shared::SplitPath(path);
   for (int attempt = 0; attempt < 16 && s.handle == kInvalidHandle; ++attempt) {
     s.tempPath = folder + "/." + name + ".varnick-" + std::to_string(counter++) + ".tmp";
     s.handle = CreateNew(s.tempPath);
@@ -400,8 +323,7 @@ bool StagedFile::Commit() {
 
 bool FileExists(const std::string& path) {
   if (const int id = PickedId(path); id >= 0) return !PickedFiles().at(id).file.isUndefined();
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return posix::FileExists(path);
 }
 
 bool Remove(const std::string& path) { return PickedId(path) < 0 && ::unlink(path.c_str()) == 0; }
@@ -420,12 +342,10 @@ PathKind KindOf(const std::string& path) {
 bool MayOpen(const std::string& path, bool write) {
   // A picked file without a handle is written as a download instead.
   if (const int id = PickedId(path); id >= 0) return !PickedFiles().at(id).file.isUndefined();
-  return ::access(path.c_str(), write ? (R_OK | W_OK) : R_OK) == 0;
+  return posix::MayOpen(path, write);
 }
 
-bool MayCreateIn(const std::string& folder) {
-  return folder.starts_with("/picked/") || ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
+bool MayCreateIn(const std::string& folder) { return folder.starts_with("/picked/") || posix::MayCreateIn(folder); }
 
 std::string ShownPath(const std::string& path) {
   if (const int id = PickedId(path); id >= 0) return PickedFiles().at(id).name;

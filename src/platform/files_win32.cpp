@@ -392,13 +392,9 @@ bool shared::Flush(FileHandle handle) { return ::FlushFileBuffers(AsHandle(handl
 
 // Windows has no file-size limit for a process, and its files have all their
 // blocks unless made sparse on purpose, which Varnick never does.
-bool Reserve(FileHandle handle, std::int64_t offset, std::int64_t count) {
-  if (handle == kInvalidHandle || offset < 0 || count < 0) {
-    errno = EINVAL;
-    return false;
-  }
-  return true;
-}
+bool shared::Allocate(FileHandle, std::int64_t, std::int64_t) { return true; }
+
+bool shared::MayCreate(const std::string&) { return true; }
 
 // Windows sets no file-size limit on a process, so no signal can end one
 // part-way through a write: nothing to turn off.
