@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cerrno>
-#include <chrono>
 #include <string_view>
 #include <utility>
 
@@ -98,18 +97,8 @@ std::optional<std::string> FollowLinks(std::string path) {
   return std::nullopt;
 }
 
-// What sets our temporaries apart here: ".NAME.varnick-PID-COUNT-STAMP.tmp".
-constexpr std::string_view kTemporaryMarker = ".varnick-";
-
-// A name for a temporary beside `name`, unlikely to be taken, and hidden
-// from plain listings. Never reused within the process. A long name is cut,
-// so that the temporary's stays within the file system's limit.
-std::string TemporaryName(const std::string& name) {
-  const auto now = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-  const std::string_view shortName = std::string_view(name).substr(0, 100);
-  return shared::TemporaryName(shortName, kTemporaryMarker, static_cast<std::uint64_t>(::getpid()),
-                               now % 1000000007ULL);
-}
+using posix::kTemporaryMarker;
+using posix::TemporaryName;
 
 // Removes from the folder the temporaries that staged writes of processes no
 // longer running left behind (killed between giving the new file a name and

@@ -24,7 +24,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <map>
 #include <utility>
@@ -32,8 +31,8 @@
 
 #include "files_shared.h"
 #include "platform/files.h"
-#include "posix_calls.h"
 #include "platform/web_files.h"
+#include "posix_calls.h"
 #include "web_picked.h"
 
 using emscripten::val;
@@ -285,10 +284,9 @@ StagedFile::StagedFile(const std::string& path, PlaceMode mode) : state_(std::ma
     s.held = OpenHeld(path, O_RDWR);
     if (s.held == kInvalidHandle) return;
   }
-  static std::atomic<unsigned> counter{0};
   const auto [folder, name] = shared::SplitPath(path);
   for (int attempt = 0; attempt < 16 && s.handle == kInvalidHandle; ++attempt) {
-    s.tempPath = folder + "/." + name + ".varnick-" + std::to_string(counter++) + ".tmp";
+    s.tempPath = folder + "/" + posix::TemporaryName(name);
     s.handle = CreateNew(s.tempPath);
     if (s.handle == kInvalidHandle && errno != EEXIST) break;
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "files_shared.h"
 
@@ -89,5 +90,12 @@ bool MayOpen(const std::string& path, bool write) {
 }
 
 bool MayCreateIn(const std::string& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
+
+std::string TemporaryName(const std::string& name) {
+  const auto now = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  const std::string_view shortName = std::string_view(name).substr(0, 100);
+  return shared::TemporaryName(shortName, kTemporaryMarker, static_cast<std::uint64_t>(::getpid()),
+                               now % 1000000007ULL);
+}
 
 }  // namespace platform::posix

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 
@@ -42,6 +43,14 @@ bool RemoveIfSame(const std::string& path, const FileId& id);
 bool FileExists(const std::string& path);
 bool MayOpen(const std::string& path, bool write);
 bool MayCreateIn(const std::string& folder);
+
+// What sets our temporaries apart here: ".NAME.varnick-PID-COUNT-STAMP.tmp".
+inline constexpr std::string_view kTemporaryMarker = ".varnick-";
+
+// A name for a temporary beside `name`, unlikely to be taken, and hidden
+// from plain listings. Never reused within the process. A long name is cut,
+// so that the temporary's stays within the file system's limit.
+std::string TemporaryName(const std::string& name);
 
 // ---- The templates' bodies ----
 
