@@ -52,8 +52,12 @@ void CloseKeepingErrno(FileHandle handle) {
 std::string TemporaryName(std::string_view name, std::string_view marker, std::uint64_t process,
                           std::uint64_t stamp) {
   static std::atomic<unsigned> counter{0};
-  return "." + std::string(name) + std::string(marker) + std::to_string(process) + "-" + std::to_string(counter++) +
-         "-" + std::to_string(stamp) + ".tmp";
+  // Appended piece by piece: GCC 12 warns (wrongly) of overlapping copies
+  // when a string is put in front of a temporary one.
+  std::string temporary = ".";
+  temporary.append(name).append(marker).append(std::to_string(process)).append("-");
+  temporary.append(std::to_string(counter++)).append("-").append(std::to_string(stamp)).append(".tmp");
+  return temporary;
 }
 
 std::optional<std::uint64_t> TemporaryOwner(std::string_view name, std::string_view marker) {
