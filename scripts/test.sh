@@ -2,11 +2,11 @@
 # Installs what is missing, builds Varnick and runs every test, in five
 # stages: the plain build in build/; again with AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-asan/; the fuzz targets for a short
-# while in build-fuzz/; the Windows builds (the window, the class library and
-# varnick-cli) in build-win/ and, for 32-bit Windows, build-win32/, their
-# tests under Wine; the browser build (the
-# window on the web widget set) in build-web/, its tests in headless
-# Chromium. Each stage says how long it took.
+# while in build-fuzz/; the Windows builds (the window, the class library,
+# varnick-cli, the shell extension and the installer) in build-win/ and, for
+# 32-bit Windows, build-win32/, their tests under Wine; the browser build
+# (the window on the web widget set) in build-web/, its tests in headless
+# Chromium and Firefox. Each stage says how long it took.
 #
 #   scripts/test.sh                 every stage, as CI runs it
 #   scripts/test.sh --only STAGE    one stage: plain, sanitize, fuzz, windows or web
