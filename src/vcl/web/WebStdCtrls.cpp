@@ -13,14 +13,48 @@ namespace {
 using namespace vcl::peers;
 
 // The width and height of a text in the font the element shows, measured
-// on a canvas of the page's own, in one call from the program.
+// on a canvas of the page's own, in one call from the program. Asking the
+// page for an element's font makes it work out the styles of the whole
+// window, and a form being loaded measures each label after each of its
+// properties; so the page is asked once for each way of coming to a font:
+// the element and its parents, each with its tag, its classes and the fonts
+// it was given (varnickFonts, WebControl.cpp). The page's style sheet picks
+// fonts by nothing else.
 EM_JS(void, varnick_text_extent, (emscripten::EM_VAL element, const char* text, int length, int* extent), {
-  if (!Module.varnickMeasure) Module.varnickMeasure = document.createElement("canvas").getContext("2d");
+  if (!Module.varnickMeasure) {
+    Module.varnickMeasure = document.createElement("canvas").getContext("2d");
+    Module.varnickFontsSeen = new Map();
+    Module.varnickExtents = new Map();
+  }
   const context = Module.varnickMeasure;
-  context.font = getComputedStyle(Emval.toValue(element)).font || "11px sans-serif";
-  const metrics = context.measureText(UTF8Decoder.decode(HEAPU8.subarray(text, text + length)));
-  HEAP32[extent >> 2] = Math.ceil(metrics.width);
-  HEAP32[(extent >> 2) + 1] = Math.ceil(metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent);
+  const node = Emval.toValue(element);
+  let font = "11px sans-serif";
+  if (node.isConnected) {
+    let way = "";
+    for (let at = node; at.parentNode; at = at.parentNode) way += at.tagName + "." + at.className + "{" + (at.varnickFonts || "") + "}";
+    font = Module.varnickFontsSeen.get(way);
+    if (font === undefined) {
+      font = getComputedStyle(node).font || "11px sans-serif";
+      Module.varnickFontsSeen.set(way, font);
+    }
+  }
+  // The same text in the same font is measured once; the sizes kept are
+  // dropped at five hundred, since a label may show ever new texts.
+  const shown = UTF8Decoder.decode(HEAPU8.subarray(text, text + length));
+  const measure = font + "\n" + shown;
+  let size = Module.varnickExtents.get(measure);
+  if (size === undefined) {
+    if (context.varnickFont !== font) {
+      context.font = font;
+      context.varnickFont = font;
+    }
+    const metrics = context.measureText(shown);
+    size = [Math.ceil(metrics.width), Math.ceil(metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent)];
+    if (Module.varnickExtents.size >= 500) Module.varnickExtents.clear();
+    Module.varnickExtents.set(measure, size);
+  }
+  HEAP32[extent >> 2] = size[0];
+  HEAP32[(extent >> 2) + 1] = size[1];
 });
 
 class WebButton : public WebControl, public ButtonPeer {
