@@ -97,6 +97,30 @@ EM_JS(void, varnick_install_page, (const char* styleSheet), {
   });
 });
 
+// Shows the canvas as the icon of the browser's tab. Making its PNG waits
+// until the page has drawn what the program put on it at start (a frame
+// later, or a moment later where the page is not drawn, as in a tab in the
+// background): the window comes up without waiting for it. The newest
+// icon is the one shown.
+EM_JS(void, varnick_set_tab_icon, (emscripten::EM_VAL canvas), {
+  Module.varnickTabIcon = Emval.toValue(canvas);
+  if (Module.varnickTabIconDue) return;
+  Module.varnickTabIconDue = true;
+  const show = function() {
+    if (!Module.varnickTabIconDue) return;
+    Module.varnickTabIconDue = false;
+    let link = document.querySelector('link[rel=icon]');
+    if (!link) {
+      link = document.createElement('link');
+      link.rel = 'icon';
+      document.head.append(link);
+    }
+    link.href = Module.varnickTabIcon.toDataURL();
+  };
+  requestAnimationFrame(function() { setTimeout(show, 0); });
+  setTimeout(show, 100);
+});
+
 class WebApplication : public ApplicationPeer, public EventTarget {
  public:
   explicit WebApplication(ApplicationSink& sink) : id_(Register(this)) {
@@ -120,13 +144,7 @@ class WebApplication : public ApplicationPeer, public EventTarget {
     SetNumber(canvas, "width", IndexedImage::kSide);
     SetNumber(canvas, "height", IndexedImage::kSide);
     DrawImage(canvas, image);
-    val link = Document().call<val>("querySelector", std::string("link[rel=icon]"));
-    if (link.isNull()) {
-      link = Make("link");
-      link.set("rel", std::string("icon"));
-      Document()["head"].call<void>("append", link);
-    }
-    link.set("href", canvas.call<val>("toDataURL"));
+    varnick_set_tab_icon(canvas.as_handle());
     return true;
   }
   // The browser runs the page's events; the program's start-up returns to

@@ -543,8 +543,9 @@ def from_the_disk(browser, page_file, work):
     page = Page(browser, str(work), str(work / 'downloads'), url=Path(page_file).resolve().as_uri())
     try:
         check(page.browser.title() == 'Varnick', 'the page\'s title is "%s"' % page.browser.title())
-        icon = page.browser.script('return document.querySelector("link[rel=icon]").href;')
-        check(icon.startswith('data:image/png'), 'the page\'s icon is %s' % icon[:40])
+        # The tab's icon comes a moment after the window (made once the page is drawn).
+        icon = lambda: page.browser.script('const l = document.querySelector("link[rel=icon]"); return l && l.href;')
+        wait_until('the page\'s icon (it is %s)' % (icon() or '')[:40], lambda: (icon() or '').startswith('data:image/png'))
         loaded = page.browser.script('return performance.getEntriesByType("resource").map(e => e.name);')
         check(loaded == [], 'the page loaded %s' % loaded)
         page.load_through_the_input(work / 'game.gxe')
