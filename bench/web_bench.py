@@ -85,8 +85,8 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 15
     with tempfile.TemporaryDirectory() as folder, tempfile.TemporaryDirectory() as profile:
         (Path(folder) / 'bare.html').write_text(BARE)
-        for name in ['index.html', 'varnick.js', 'varnick.wasm']:
-            (Path(folder) / name).symlink_to(site / name)
+        for path in site.iterdir():
+            (Path(folder) / path.name).symlink_to(path)
 
         class Quiet(http.server.SimpleHTTPRequestHandler):
             def log_message(self, *unused):

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Varnick for the browser with Debian's emscripten, into build-web/:
-# the page in build-web/site/ (index.html, varnick.js, varnick.wasm), which
+# the page in build-web/site/ (index.html, varnick.js, varnick-wasm.js), which
 # any static web server can serve, e.g.
 #   python3 -m http.server -d build-web/site
 # With --test, also runs the browser build's tests in headless Chromium (and

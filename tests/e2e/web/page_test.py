@@ -648,6 +648,30 @@ def accessible_and_animated(site, work):
         page.close()
 
 
+# Notes, at each of the page's first frames, whether the window was on it.
+FRAMES = """
+  window.framesWithWindow = [];
+  requestAnimationFrame(function seen() {
+    const w = document.querySelector('.varnick-window');
+    framesWithWindow.push(!!(w && w.style.display !== 'none' && w.offsetWidth > 0));
+    if (framesWithWindow.length < 3) requestAnimationFrame(seen);
+  });
+"""
+
+
+def first_frame(site, page_file, work):
+    """Chromium draws nothing of the page, the served one or the one file,
+    before the window is on it: no frame of an empty page comes first."""
+    for url in [None, Path(page_file).resolve().as_uri()]:
+        page = Page('chromium', site, str(work / 'downloads'), url=url, first_script=FRAMES)
+        try:
+            frames = wait_until('three frames', lambda: len(page.browser.script('return window.framesWithWindow;')) >= 3
+                                and page.browser.script('return window.framesWithWindow;'))
+            check(frames[0], 'the %s page\'s frames showed the window: %s' % ('served' if url is None else 'one-file', frames))
+        finally:
+            page.close()
+
+
 def main():
     site, fixtures, page_file = sys.argv[1], sys.argv[2], sys.argv[3]
     with tempfile.TemporaryDirectory() as folder:
@@ -668,6 +692,7 @@ def main():
                      ('the page as one file, from the disk, in %s' % browser,
                       functools.partial(from_the_disk, browser, page_file, work))]
         runs.append(('accessible, animated, in Chromium', lambda: accessible_and_animated(site, work)))
+        runs.append(('the window in the first frame, in Chromium', lambda: first_frame(site, page_file, work)))
         only = os.environ.get('VARNICK_PAGE_TEST')
         for name, run in runs:
             if only and only not in name:

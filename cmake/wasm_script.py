@@ -1,0 +1,35 @@
+#!/usr/bin/env python3
+"""wasm_script.py PROGRAM.wasm SCRIPT.js
+
+Writes the served page's WebAssembly program as a script, SCRIPT.js, that
+hands its bytes to the program's script (as Module.wasmBinary) before that
+script runs. The page loads both as ordinary scripts, so the program is
+compiled, set up and its window built in the task that reads the page,
+and the browser's first picture of the page already shows the window; a
+program fetched beside the page arrives after that first picture, and the
+window waits for the display's next one.
+"""
+import base64
+import sys
+from pathlib import Path
+
+
+def main():
+    program, script = Path(sys.argv[1]), Path(sys.argv[2])
+    encoded = base64.b64encode(program.read_bytes()).decode('ascii')
+    text = ('// The WebAssembly program of varnick.js, made by the build from varnick.wasm.\n'
+            'var Module = typeof Module === "object" ? Module : {};\n'
+            'Module.wasmBinary = (function (text) {\n'
+            '  if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(text);\n'
+            '  const bytes = atob(text);\n'
+            '  const program = new Uint8Array(bytes.length);\n'
+            '  for (let i = 0; i < bytes.length; ++i) program[i] = bytes.charCodeAt(i);\n'
+            '  return program;\n'
+            '})("%s");\n' % encoded)
+    temporary = script.with_name(script.name + '.new')
+    temporary.write_text(text)
+    temporary.replace(script)
+
+
+if __name__ == '__main__':
+    main()
