@@ -81,7 +81,12 @@ class WebForm : public WebControl, public FormPeer {
   void SetColor(WindowColor color) override {
     Style(client_, "background", color == WindowColor::Window ? "#ffffff" : "");
   }
-  void CentreOnScreen() override { centred_ = true; Centre(); }
+  // Only a window on the page has a size to centre by: a hidden one is
+  // centred when it is shown.
+  void CentreOnScreen() override {
+    centred_ = true;
+    if (visible_) Centre();
+  }
   void SetMenu(MainMenuPeer* menu) override {
     if (menu_) menu_->Bar().call<void>("remove");
     menu_ = static_cast<WebMainMenu*>(menu);
