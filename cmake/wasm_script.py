@@ -19,12 +19,13 @@ def main():
     encoded = base64.b64encode(program.read_bytes()).decode('ascii')
     text = ('// The WebAssembly program of varnick.js, made by the build from varnick.wasm.\n'
             'var Module = typeof Module === "object" ? Module : {};\n'
+            '// An ArrayBuffer, which varnick.js views without copying it.\n'
             'Module.wasmBinary = (function (text) {\n'
-            '  if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(text);\n'
+            '  if (typeof Uint8Array.fromBase64 === "function") return Uint8Array.fromBase64(text).buffer;\n'
             '  const bytes = atob(text);\n'
             '  const program = new Uint8Array(bytes.length);\n'
             '  for (let i = 0; i < bytes.length; ++i) program[i] = bytes.charCodeAt(i);\n'
-            '  return program;\n'
+            '  return program.buffer;\n'
             '})("%s");\n' % encoded)
     temporary = script.with_name(script.name + '.new')
     temporary.write_text(text)
