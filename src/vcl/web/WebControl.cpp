@@ -30,15 +30,19 @@ EM_JS(emscripten::EM_VAL, varnick_make, (const char* tag, const char* className)
   return Emval.toHandle(element);
 });
 
-// An element keeps the fonts it was given, in order, in varnickFonts: what a
-// label measuring its text needs to know of its own font and its parents'
+// An element keeps the font it was given, as one text in varnickFonts: what
+// a label measuring its text needs to know of its own font and its parents'
 // (WebStdCtrls.cpp).
 EM_JS(void, varnick_style, (emscripten::EM_VAL element, const char* property, const char* value), {
   const node = Emval.toValue(element);
   const name = UTF8ToString(property);
   const text = UTF8ToString(value);
   node.style.setProperty(name, text);
-  if (name.startsWith("font")) node.varnickFonts = (node.varnickFonts || "") + name + ":" + text + ";";
+  if (name.startsWith("font")) {
+    const given = node.varnickFontGiven || (node.varnickFontGiven = {});
+    given[name] = text;
+    node.varnickFonts = Object.keys(given).sort().map(function(key) { return key + ":" + given[key]; }).join(";");
+  }
 });
 
 EM_JS(void, varnick_place, (emscripten::EM_VAL element, int left, int top, int width, int height), {

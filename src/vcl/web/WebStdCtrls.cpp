@@ -35,11 +35,12 @@ EM_JS(void, varnick_text_extent, (emscripten::EM_VAL element, const char* text, 
     font = Module.varnickFontsSeen.get(way);
     if (font === undefined) {
       font = getComputedStyle(node).font || "11px sans-serif";
+      if (Module.varnickFontsSeen.size >= 500) Module.varnickFontsSeen.clear();
       Module.varnickFontsSeen.set(way, font);
     }
   }
-  // The same text in the same font is measured once; the sizes kept are
-  // dropped at five hundred, since a label may show ever new texts.
+  // The same text in the same font is measured once. Both maps are emptied
+  // at five hundred entries: a label may show ever new texts.
   const shown = UTF8Decoder.decode(HEAPU8.subarray(text, text + length));
   const measure = font + "\n" + shown;
   let size = Module.varnickExtents.get(measure);
