@@ -22,6 +22,16 @@ std::optional<IndexedImage>& ApplicationIcon() {
   return icon;
 }
 
+// The options of focus() that leave the page where it is scrolled.
+const val& FocusWithoutScrolling() {
+  static const val options = [] {
+    val options = val::object();
+    options.set("preventScroll", true);
+    return options;
+  }();
+  return options;
+}
+
 std::vector<class WebForm*>& Forms() {
   static std::vector<WebForm*> forms;
   return forms;
@@ -100,7 +110,8 @@ class WebForm : public WebControl, public FormPeer {
   }
   void Activate(bool) override {
     const val active = Document()["activeElement"];
-    if (active.isNull() || !Outer().call<bool>("contains", active)) Outer().call<void>("focus");
+    // As a desktop's window comes to the front: the page does not scroll to it.
+    if (active.isNull() || !Outer().call<bool>("contains", active)) Outer().call<void>("focus", FocusWithoutScrolling());
   }
   void Close() override {
     if (!visible_) return;
