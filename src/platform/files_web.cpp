@@ -5,7 +5,9 @@
 // page, read a slice at a time (Blob.slice), so that a header and a frame are
 // all that is ever read of a file however large, and written through the
 // File System Access API where the browser has it. Every other path is a
-// file of the program's own memory file system, which only the tests use.
+// file of the program's own memory file system, which only the tests have:
+// the page's program is linked without one (web_no_file_system.js), and
+// there nothing is at any other path.
 //
 // A page is one process with no other program beside it, so holding a file
 // exclusively means no other open of it in this program.
@@ -330,6 +332,7 @@ PathKind KindOf(const std::string& path) {
   if (const int id = PickedId(path); id >= 0) {
     return PickedFiles().at(id).file.isUndefined() ? PathKind::Missing : PathKind::File;
   }
+  if (IsPickedFolder(path)) return PathKind::Folder;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return PathKind::Missing;
   if (S_ISREG(st.st_mode)) return PathKind::File;

@@ -3,10 +3,9 @@
 // and writes of their open handles.
 #include "web_picked.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 #include "platform/web_files.h"
 
@@ -18,20 +17,39 @@ std::map<int, Picked>& PickedFiles() {
   return files;
 }
 
-// "/picked/7/name.gxe" gives 7; -1 for any other path.
-int PickedId(const std::string& path) {
-  static const std::string prefix = "/picked/";
-  if (!path.starts_with(prefix)) return -1;
-  const std::size_t slash = path.find('/', prefix.size());
-  if (slash == std::string::npos || slash == prefix.size()) return -1;
+namespace {
+
+constexpr std::string_view kPickedRoot = "/picked/";
+
+// The number of a picked file whose folder is path[kPickedRoot.size(), end),
+// or -1 when that is not the folder of one.
+int FolderId(const std::string& path, std::size_t end) {
+  if (end == kPickedRoot.size()) return -1;
   int id = 0;
-  for (std::size_t k = prefix.size(); k < slash; ++k) {
+  for (std::size_t k = kPickedRoot.size(); k < end; ++k) {
     if (path[k] < '0' || path[k] > '9' || id > 100000000) return -1;
     id = id * 10 + (path[k] - '0');
   }
-  const auto found = PickedFiles().find(id);
-  if (found == PickedFiles().end() || path.substr(slash + 1) != found->second.name) return -1;
+  return PickedFiles().contains(id) ? id : -1;
+}
+
+}  // namespace
+
+// "/picked/7/name.gxe" gives 7; -1 for any other path.
+int PickedId(const std::string& path) {
+  if (!path.starts_with(kPickedRoot)) return -1;
+  const std::size_t slash = path.find('/', kPickedRoot.size());
+  if (slash == std::string::npos) return -1;
+  const int id = FolderId(path, slash);
+  if (id < 0 || path.substr(slash + 1) != PickedFiles().at(id).name) return -1;
   return id;
+}
+
+bool IsPickedFolder(std::string path) {
+  while (path.size() > 1 && path.ends_with('/')) path.pop_back();
+  if (path == kPickedRoot.substr(0, kPickedRoot.size() - 1)) return true;
+  return path.starts_with(kPickedRoot) && path.find('/', kPickedRoot.size()) == std::string::npos &&
+         FolderId(path, path.size()) >= 0;
 }
 
 std::int64_t PickedSize(const Picked& picked) {
@@ -122,12 +140,7 @@ std::string AddPicked(std::string name, const val& file, const val& handle, bool
   std::replace(name.begin(), name.end(), '/', '_');
   if (name.empty() || name == "." || name == "..") name = "file";
   PickedFiles()[id] = Picked{name, file, handle, false, made};
-  // The folder of the name exists, so that code that checks a chosen path's
-  // folder on the file system (as a file dialog does) finds it.
-  const std::string folder = "/picked/" + std::to_string(id);
-  ::mkdir("/picked", 0755);
-  ::mkdir(folder.c_str(), 0755);
-  return folder + "/" + name;
+  return PathOf(id);
 }
 
 // Whether a file picked now is one picked before: the same entry of the

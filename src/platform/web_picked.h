@@ -34,6 +34,10 @@ struct Picked {
 std::map<int, Picked>& PickedFiles();
 // "/picked/7/name.gxe" gives 7; -1 for any other path.
 int PickedId(const std::string& path);
+// Whether the path is /picked or the folder of a picked file, "/picked/7":
+// folders that exist for code that checks a chosen path's folder (as a
+// file dialog does), though the page has no file system to hold them.
+bool IsPickedFolder(std::string path);
 // The path of the picked file numbered `id`.
 std::string PathOf(int id);
 std::int64_t PickedSize(const Picked& picked);

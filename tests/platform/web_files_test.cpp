@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -82,7 +81,7 @@ TEST(WebFiles, APickedFileIsReadInSlicesAtAnyOffset) {
   EXPECT_TRUE(path.starts_with("/picked/")) << path;
   EXPECT_TRUE(path.ends_with("/game.gxe")) << path;
   // Its folder is there for code that checks a chosen path's folder (a file dialog).
-  EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(path).parent_path()));
+  EXPECT_EQ(platform::KindOf(platform::ParentPath(path)), platform::PathKind::Folder);
   EXPECT_TRUE(platform::FileExists(path));
   EXPECT_EQ(platform::KindOf(path), platform::PathKind::File);
 
@@ -114,6 +113,48 @@ TEST(WebFiles, PathsThatNameNoPickedFileAreNotOnes) {
     EXPECT_FALSE(platform::FileExists(other)) << other;
     EXPECT_EQ(platform::OpenRead(other), platform::kInvalidHandle) << other;
   }
+}
+
+// The page's program has no file system but its picked files: any other
+// path holds nothing and takes nothing, and each call says so, rather than
+// answering as if it had worked.
+TEST(WebFiles, OutsideThePickedFilesNothingIsThereAndNothingCanBeMade) {
+  const std::string picked = PickBlob("here.gxe", Pattern(10, 5));
+  const std::string folder = platform::ParentPath(picked);
+  EXPECT_EQ(platform::KindOf(folder), platform::PathKind::Folder) << folder;
+  EXPECT_EQ(platform::KindOf(folder + "/"), platform::PathKind::Folder) << folder;
+  EXPECT_EQ(platform::KindOf("/picked"), platform::PathKind::Folder);
+  for (const std::string& path : {std::string("/picked/999999"), folder + "0", std::string("/picked/x"),
+                                  std::string("/home/web_user"), std::string("/")}) {
+    EXPECT_EQ(platform::KindOf(path), platform::PathKind::Missing) << path;
+  }
+
+  const std::string path = "/tmp/outside.gxe";
+  errno = 0;
+  EXPECT_EQ(platform::OpenRead(path), platform::kInvalidHandle);
+  EXPECT_EQ(errno, ENOENT);
+  std::int64_t length = -1;
+  EXPECT_EQ(platform::OpenReadShared(path, length), platform::kInvalidHandle);
+  EXPECT_EQ(platform::OpenReadWrite(path), platform::kInvalidHandle);
+  errno = 0;
+  EXPECT_EQ(platform::CreateNew(path), platform::kInvalidHandle);
+  EXPECT_EQ(errno, EROFS);
+  EXPECT_EQ(platform::Create(path), platform::kInvalidHandle);
+  // Beside a picked file too: its folder holds that file alone.
+  EXPECT_EQ(platform::CreateNew(folder + "/other.gxe"), platform::kInvalidHandle);
+  const Bytes bytes = Pattern(100, 6);
+  EXPECT_EQ(platform::WriteWholeFile(path, platform::PlaceMode::New, bytes), platform::WholeFileResult::CannotCreate);
+  EXPECT_EQ(platform::WriteWholeFile(path, platform::PlaceMode::Replace, bytes),
+            platform::WholeFileResult::CannotCreate);
+  EXPECT_FALSE(platform::FileExists(path));
+  EXPECT_FALSE(platform::NameTaken(path));
+  EXPECT_FALSE(platform::IdAt(path).has_value());
+  EXPECT_FALSE(platform::Remove(path));
+  EXPECT_EQ(platform::AbsolutePath("relative.gxe"), "");
+  // The picked file itself is still all there.
+  platform::ScopedFile file(platform::OpenRead(picked));
+  ASSERT_TRUE(file.valid());
+  EXPECT_EQ(ReadAt(file.get(), 0, 10), Pattern(10, 5));
 }
 
 TEST(WebFiles, SavingInPlaceWritesOnlyTheBytesWrittenAndOnlyOnTheSync) {
