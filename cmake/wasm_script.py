@@ -2,12 +2,13 @@
 """wasm_script.py PROGRAM.wasm SCRIPT.js
 
 Writes the served page's WebAssembly program as a script, SCRIPT.js, that
-hands its bytes to the program's script (as Module.wasmBinary) before that
-script runs. The page loads both as ordinary scripts, so the program is
-compiled, set up and its window built in the task that reads the page,
-and the browser's first picture of the page already shows the window; a
-program fetched beside the page arrives after that first picture, and the
-window waits for the display's next one.
+hands its bytes to the program's script (as Module.wasmBinary), and starts
+the program where that script ran first (resources/web/start.js). The page
+loads both as scripts that hold its drawing back until they have run, so
+the program is compiled, set up and its window built before the browser's
+first picture of the page, which already shows the window; a program
+fetched beside the page arrives after that first picture, and the window
+waits for the display's next one.
 """
 import base64
 import sys
@@ -26,7 +27,9 @@ def main():
             '  const program = new Uint8Array(bytes.length);\n'
             '  for (let i = 0; i < bytes.length; ++i) program[i] = bytes.charCodeAt(i);\n'
             '  return program.buffer;\n'
-            '})("%s");\n' % encoded)
+            '})("%s");\n'
+            '// Where varnick.js ran first, its program starts now (resources/web/start.js).\n'
+            'if (Module.varnickProgramArrived) Module.varnickProgramArrived();\n' % encoded)
     temporary = script.with_name(script.name + '.new')
     temporary.write_text(text)
     temporary.replace(script)

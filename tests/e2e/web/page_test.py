@@ -70,9 +70,11 @@ class Chromium:
     KEYS = {'alt': Keys.ALT, 'control': Keys.CONTROL, 'shift': Keys.SHIFT, 'enter': Keys.ENTER,
             'escape': Keys.ESCAPE, 'tab': Keys.TAB, 'f10': Keys.F10, 'space': Keys.SPACE}
 
-    def __init__(self, downloads, first_script=None):
+    def __init__(self, downloads, first_script=None, wait_for_load=True):
         options = webdriver.ChromeOptions()
         options.binary_location = '/usr/bin/chromium'
+        if not wait_for_load:
+            options.page_load_strategy = 'none'
         for argument in ['--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=900,600', '--lang=en-US']:
             options.add_argument(argument)
         self.driver = webdriver.Chrome(options=options, service=Service('/usr/bin/chromedriver'))
@@ -672,6 +674,74 @@ def first_frame(site, page_file, work):
             page.close()
 
 
+class HeldBack:
+    """Serves `site` with one file held back until released: all of it (a
+    script), or all after its head (the page)."""
+
+    def __init__(self, site, name, after=None):
+        self.released = threading.Event()
+        held = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def do_GET(self):
+                if self.path.split('?')[0] != '/' + name:
+                    return super().do_GET()
+                body = (Path(site) / name).read_bytes()
+                at = body.index(after.encode()) + len(after) if after else 0
+                self.send_response(200)
+                self.send_header('Content-Type', 'text/html' if name.endswith('.html') else 'text/javascript')
+                self.send_header('Content-Length', str(len(body)))
+                self.send_header('Cache-Control', 'no-store')
+                self.end_headers()
+                self.wfile.write(body[:at])
+                self.wfile.flush()
+                held.released.wait(DEADLINE)
+                self.wfile.write(body[at:])
+
+            def log_message(self, *unused):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Handler, directory=site))
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def url(self):
+        return 'http://127.0.0.1:%d/index.html' % self.server.server_port
+
+    def close(self):
+        self.released.set()
+        self.server.shutdown()
+
+
+def scripts_in_either_order(site, work):
+    """The served page's two scripts come in either order, and may come
+    before the page has been read to its body: each time the window comes,
+    and where the page has its body the first frame already shows it."""
+    loaded = 'return location.pathname === "/index.html" && typeof Module === "object" && '
+    cases = [('varnick-wasm.js', None, loaded + '!!Module.varnickProgramArrived;', True),
+             ('varnick.js', None, loaded + '!!Module.wasmBinary;', True),
+             ('index.html', '</head>\n', loaded + '!!Module.wasmBinary && !!Module.instantiateWasm;', False)]
+    for name, after, other_ran, first_frame_checked in cases:
+        server = HeldBack(site, name, after)
+        browser = Chromium(str(work / 'downloads'), FRAMES, wait_for_load=False)
+        try:
+            browser.navigate(server.url())
+            wait_until('the page to run what came before %s' % name, lambda: browser.script(other_ran))
+            check(not browser.script('return !!document.querySelector(".varnick-window");'),
+                  'the window came before %s' % name)
+            server.released.set()
+            wait_until('the window after %s' % name, lambda: browser.script(
+                'const w = document.querySelector(".varnick-window"); return w && w.offsetWidth > 0;'))
+            check(browser.script('return document.querySelector(".varnick-window").parentNode === document.body;'),
+                  'the window is not in the page\'s body (%s held back)' % name)
+            if first_frame_checked:
+                frames = wait_until('three frames', lambda: len(browser.script('return window.framesWithWindow;')) >= 3
+                                    and browser.script('return window.framesWithWindow;'))
+                check(frames[0], 'with %s held back, the frames showed the window: %s' % (name, frames))
+        finally:
+            browser.close()
+            server.close()
+
+
 def main():
     site, fixtures, page_file = sys.argv[1], sys.argv[2], sys.argv[3]
     with tempfile.TemporaryDirectory() as folder:
@@ -693,6 +763,7 @@ def main():
                       functools.partial(from_the_disk, browser, page_file, work))]
         runs.append(('accessible, animated, in Chromium', lambda: accessible_and_animated(site, work)))
         runs.append(('the window in the first frame, in Chromium', lambda: first_frame(site, page_file, work)))
+        runs.append(('the scripts in either order, in Chromium', lambda: scripts_in_either_order(site, work)))
         only = os.environ.get('VARNICK_PAGE_TEST')
         for name, run in runs:
             if only and only not in name:
