@@ -661,14 +661,19 @@ FRAMES = """
 """
 
 
+def first_frames(browser):
+    """Whether the window was on each of the page's first three frames (FRAMES)."""
+    return wait_until('three frames', lambda: len(browser.script('return window.framesWithWindow;')) >= 3
+                      and browser.script('return window.framesWithWindow;'))
+
+
 def first_frame(site, page_file, work):
     """Chromium draws nothing of the page, the served one or the one file,
     before the window is on it: no frame of an empty page comes first."""
     for url in [None, Path(page_file).resolve().as_uri()]:
         page = Page('chromium', site, str(work / 'downloads'), url=url, first_script=FRAMES)
         try:
-            frames = wait_until('three frames', lambda: len(page.browser.script('return window.framesWithWindow;')) >= 3
-                                and page.browser.script('return window.framesWithWindow;'))
+            frames = first_frames(page.browser)
             check(frames[0], 'the %s page\'s frames showed the window: %s' % ('served' if url is None else 'one-file', frames))
         finally:
             page.close()
@@ -734,8 +739,7 @@ def scripts_in_either_order(site, work):
             check(browser.script('return document.querySelector(".varnick-window").parentNode === document.body;'),
                   'the window is not in the page\'s body (%s held back)' % name)
             if first_frame_checked:
-                frames = wait_until('three frames', lambda: len(browser.script('return window.framesWithWindow;')) >= 3
-                                    and browser.script('return window.framesWithWindow;'))
+                frames = first_frames(browser)
                 check(frames[0], 'with %s held back, the frames showed the window: %s' % (name, frames))
         finally:
             browser.close()
